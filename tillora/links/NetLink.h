@@ -1,0 +1,32 @@
+// TCP client for a network printer: a connection attempt that gives up after one second,
+// raw sends, and a short non-blocking read for the status monitor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/unique_fd.h"
+
+class CNetLink {
+ public:
+  CNetLink();
+  virtual ~CNetLink();
+  CNetLink(const CNetLink&) = delete;
+  CNetLink& operator=(const CNetLink&) = delete;
+
+  bool SetPort(std::uint16_t port);
+  bool Connect(const std::string& dotted);  // inet_addr semantics: a bad text gives 255.255.255.255
+  bool ConnectAddress(std::uint32_t address);  // first field in the most significant byte
+  bool Send(const void* bytes, std::size_t length);
+  bool Receive(void* buffer, std::size_t* count);
+  void Close();
+
+  std::uint16_t port() const { return m_port; }
+  bool holdsSocket() const { return m_socket.valid(); }
+
+ private:
+  bool ConnectNetworkOrder(std::uint32_t addressNetworkOrder);
+  std::uint16_t m_port = 9100;
+  platform::UniqueFd m_socket;
+};

@@ -1,0 +1,75 @@
+// The main window of the printer utility: every choice the command handlers read, and the
+// handlers themselves (defined in the folder of the subsystem each belongs to).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dialogkit/dialog.h"
+#include "tillora/links/UsbLink.h"
+
+enum PortKind : std::int32_t { Enet = 0, Com = 1, Lpt = 2, Usb = 3 };
+
+class CPosDlg : public dk::CDialog {
+ public:
+  CPosDlg();
+  ~CPosDlg() override;
+
+  // Members in the window's order.
+  std::string m_content;
+  std::int32_t m_portRadio = 0;
+  std::int32_t m_repeatCount = 0;
+  std::int32_t m_barHeight = 0;
+  std::string m_lptName;
+  std::string m_comName;
+  std::uint32_t m_baudRate = 0;
+  CUsbLink m_usbLink;  // kept open between text prints, closed on device change
+  PortKind m_portKind = Enet;
+  std::string m_model;
+
+  // Framework overrides.
+  void DoDataExchange(dk::CDataExchange* pDX) override;
+  bool PreTranslateMessage(const dk::KeyMessage& msg) override;
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void OnSysCommand(unsigned id) override;
+
+  // A device was added or removed (udev); closes the kept USB link when its printer has gone.
+  void OnDeviceChange();
+
+  // shell/
+  void OnAbout();
+  void OnModelSelChange();
+  void OnModelKillFocus();
+  void OnSwitchLanguage();
+  void OnPortEnet();
+  void OnPortCom();
+  void OnPortLpt();
+  void OnPortUsb();
+  void OnSetBaudRate();
+
+  // commands/
+  void OnPrint();
+  void OnContentChange();
+  void OnCutter();
+  void OnOpDrawer();
+  void OnDrawerFunctionSet();
+  void OnSelchangeBarCodeType();
+  void OnPrintBarCode();
+  void OnKillfocusHeight();
+  void OnTraditionalChineseTest();
+
+  // netconfig/
+  void OnConnectTest();
+  void OnRefresh();
+  void OnSetIP();
+  void OnSetID();
+  void OnIdFieldChanged();
+
+  // status/
+  void OnState();
+
+ private:
+  void ApplyPortKind(PortKind kind, bool checkBeforeExchange);
+};
