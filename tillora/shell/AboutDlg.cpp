@@ -1,0 +1,13 @@
+#include "tillora/shell/AboutDlg.h"
+
+#include "tillora/resources/templates.h"
+#include "tillora/shell/Lang.h"
+
+CPosAboutDlg::CPosAboutDlg(dk::CDialog* parent) : dk::CDialog(AboutTemplate(), parent) {}
+
+bool CPosAboutDlg::OnInitDialog() {
+  dk::CDialog::OnInitDialog();
+  SetDlgItemText(1065, Tr("Tillora 打印机工具 1.0 版", "Tillora printer utility 1.0"));
+  SetDlgItemText(dk::IDOK, Tr("确定", "OK"));
+  return true;
+}

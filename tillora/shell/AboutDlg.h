@@ -1,0 +1,10 @@
+// The About box: a one-line notice and OK.
+#pragma once
+
+#include "dialogkit/dialog.h"
+
+class CPosAboutDlg : public dk::CDialog {
+ public:
+  explicit CPosAboutDlg(dk::CDialog* parent);
+  bool OnInitDialog() override;
+};
