@@ -1,0 +1,16 @@
+// The one road by which a printing or device command reaches the printer: a fresh link of the
+// chosen port kind, the byte strings written in order, the link closed, failures shown.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CPosDlg;
+
+using ByteString = std::vector<std::uint8_t>;
+
+// Writes the strings over one opening of the link of dlg.m_portKind. Success is silent; a blank
+// printer address or a link that cannot be made ends the delivery with a message box owned by dlg.
+// waitMs: a wait after the delivery on every path (after its message, if any): on Enet it is taken
+// while the connection is still open, on COM, LPT and USB after the port was closed.
+void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs = 0);
