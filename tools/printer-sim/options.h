@@ -1,0 +1,53 @@
+// The command line of the virtual printer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/printer-sim/hex.h"
+
+namespace printersim {
+
+// The 16 characters that follow 1F 1B 1F 03 04 05 06 10 in the network-setup preamble; the
+// configuring tool sends the same value.
+inline constexpr std::string_view kDefaultGuard = "TQ-NETCFG-GUARD1";
+// The one model that takes the long setup forms on the print port.
+inline constexpr std::string_view kLongFormModel = "RIR80 Evudeva";
+
+struct Options {
+  std::string bind = "0.0.0.0";
+  std::uint16_t port_print = 9100;   // 0: not served
+  std::uint16_t port_config = 4000;  // 0: not served
+  std::string log_path = "-";
+  bool pty = false;
+  Bytes status = {0x14, 0x00, 0x00, 0x00};
+  std::vector<std::string> controls;  // Unix socket paths; "-" is standard input
+  bool refuse = false;
+  bool no_read = false;
+  std::optional<std::size_t> close_after;
+  unsigned reply_delay_ms = 0;
+  std::optional<std::size_t> reply_bytes;
+  std::string model = "VUV58 Adireru";
+  std::string guard = std::string(kDefaultGuard);
+  std::string netns_apply;  // interface name; empty: only log what would change
+  unsigned reboot_ms = 500;
+  bool help = false;
+
+  bool LongForms() const { return model == kLongFormModel; }
+  std::uint16_t SetupPort() const { return LongForms() ? port_print : port_config; }
+};
+
+// Options or an error text naming the option at fault.
+std::variant<Options, std::string> ParseOptions(const std::vector<std::string_view>& args);
+
+// Empty when the text is usable as a guard, else what is wrong with it.
+std::string CheckGuard(std::string_view guard);
+
+const char* UsageText();
+
+}  // namespace printersim

@@ -1,0 +1,119 @@
+// The virtual printer's event loop: listeners, connections, the serial pty, the control channel.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+#include "tools/printer-sim/config_scanner.h"
+#include "tools/printer-sim/event_log.h"
+#include "tools/printer-sim/options.h"
+#include "tools/printer-sim/pty_port.h"
+#include "tools/printer-sim/stream_watch.h"
+
+namespace printersim {
+
+class Sim {
+ public:
+  Sim(Options options, EventLog& log);
+  ~Sim();
+
+  // Opens the listeners, the pty and the control channel. False with a reason when one of them
+  // cannot be had.
+  bool Start(std::string* why);
+  // Serves until SIGTERM or SIGINT. Returns the exit status.
+  int Run();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  static constexpr int kPtyConn = 0;
+  static constexpr std::size_t kMaxConnections = 128;
+  static constexpr std::size_t kMaxPendingReplies = 64;
+  static constexpr std::size_t kMaxControlLine = 512;
+
+  struct Conn {
+    explicit Conn(const std::string& guard) : config(guard) {}
+    int id = 0;
+    std::uint16_t port = 0;  // 0 for the pty
+    bool is_pty = false;
+    platform::UniqueFd owned;  // none for the pty, whose descriptor the PtyPort keeps
+    int fd = -1;
+    std::uint32_t local_addr = 0;
+    std::size_t received = 0;
+    bool preamble_ok = false;
+    ConfigScanner config;
+    StatusQueryScanner query;
+    ConfirmWatch confirm;
+    std::deque<std::pair<Clock::time_point, Bytes>> replies;
+  };
+
+  struct Listener {
+    std::uint16_t port;
+    platform::UniqueFd fd;
+  };
+
+  struct ControlClient {
+    platform::UniqueFd owned;
+    int fd = -1;
+    bool is_stdin = false;
+    std::string line;
+    bool overlong = false;
+  };
+
+  struct PendingAddress {
+    std::array<std::uint8_t, 4> value;
+    std::uint32_t local_addr;
+    Clock::time_point due;
+  };
+
+  enum class Kind { kSignal, kListener, kConn, kControlListener, kControl };
+
+  bool OpenListeners(std::string* why);
+  void Accept(Listener& l);
+  void ReadConn(int id);
+  void HandleBytes(Conn& c, std::span<const std::uint8_t> bytes);
+  void HandleConfig(Conn& c, const ConfigCommand& cmd);
+  void ActOnAddress(Conn& c, const std::array<std::uint8_t, 4>& value);
+  void ActOnId(Conn& c, const std::array<std::uint8_t, 4>& tail);
+  void QueueReply(Conn& c);
+  void SendReply(Conn& c, const Bytes& reply);
+  void CloseConn(int id, const std::string& by, const std::string& reason);
+  void Reboot();
+  void FinishReboot();
+  void AcceptControl(std::size_t index);
+  void ReadControl(int id);
+  std::string RunControlLine(const std::string& line);
+  void CheckLineSettings();
+  std::optional<Clock::time_point> NextDeadline() const;
+  void RunDueReplies();
+  Fields ConnFields(const Conn& c) const;
+
+  Options opts_;
+  EventLog& log_;
+  std::uint32_t bind_addr_ = 0;
+  platform::UniqueFd signals_;
+  std::vector<Listener> listeners_;
+  std::map<int, std::unique_ptr<Conn>> conns_;
+  int next_conn_id_ = 1;
+  std::unique_ptr<PtyPort> pty_;
+  Fields last_line_settings_;
+  Clock::time_point next_line_check_{};
+  std::vector<std::pair<std::string, platform::UniqueFd>> control_listeners_;
+  std::map<int, ControlClient> controls_;
+  int next_control_id_ = 1;
+  Bytes status_;
+  std::optional<std::size_t> reply_bytes_;
+  unsigned reply_delay_ms_ = 0;
+  std::optional<PendingAddress> pending_address_;
+  bool rebooting_ = false;
+  bool stop_ = false;
+};
+
+}  // namespace printersim
