@@ -1,0 +1,137 @@
+#include "platform/text_codec.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// One conversion descriptor, closed exactly once.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (valid()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+  // Back to the initial state after a piece of input was skipped.
+  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+ private:
+  iconv_t cd_;
+};
+
+// Length of the well-formed UTF-8 character at pos, or 1 when the byte there starts none (bad
+// lead, missing or wrong continuation, overlong form, surrogate, beyond U+10FFFF).
+std::size_t Utf8UnitLength(std::string_view s, std::size_t pos) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = at(pos);
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  if (s.size() - pos < len) return 1;
+  if (at(pos + 1) < lo || at(pos + 1) > hi) return 1;
+  for (std::size_t i = 2; i < len; ++i) {
+    if (at(pos + i) < 0x80 || at(pos + i) > 0xBF) return 1;
+  }
+  return len;
+}
+
+// Converts the whole input. Where iconv stops at input it cannot convert, onBad(out) adds a
+// replacement and skip(pos) input bytes are passed over.
+template <typename Out, typename Skip, typename Bad>
+void Convert(Iconv& cd, std::string_view in, Out& out, Skip skip, Bad onBad) {
+  std::size_t pos = 0;
+  char buffer[512];
+  while (pos < in.size()) {
+    if (!cd.valid()) {
+      onBad(out);
+      pos += std::max<std::size_t>(1, skip(pos));
+      continue;
+    }
+    char* inPtr = const_cast<char*>(in.data() + pos);  // iconv's prototype; it does not write
+    std::size_t inLeft = in.size() - pos;
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft);
+    const int err = errno;
+    out.insert(out.end(), buffer, outPtr);
+    pos = in.size() - inLeft;
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (err == E2BIG) continue;
+    // EILSEQ, or EINVAL for a sequence cut off by the end of the input.
+    onBad(out);
+    pos = std::min(in.size(), pos + std::max<std::size_t>(1, skip(pos)));
+    cd.Reset();
+  }
+}
+
+std::vector<std::uint8_t> EncodeGbk(Iconv& cd, std::string_view utf8) {
+  std::vector<std::uint8_t> out;
+  Convert(
+      cd, utf8, out, [&](std::size_t pos) { return Utf8UnitLength(utf8, pos); },
+      [](std::vector<std::uint8_t>& o) { o.push_back('?'); });
+  return out;
+}
+
+std::string ToUtf8(const char* from, std::span<const std::uint8_t> bytes) {
+  Iconv cd("UTF-8", from);
+  std::string out;
+  const std::string_view in(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // A bad byte of a double-byte code page is skipped alone, so that the byte after it may still
+  // start a character.
+  Convert(
+      cd, in, out, [](std::size_t) { return std::size_t{1}; },
+      [](std::string& o) { o += "\xEF\xBF\xBD"; });
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ToGbk(std::string_view utf8) {
+  Iconv cd("GBK", "UTF-8");
+  return EncodeGbk(cd, utf8);
+}
+
+std::string GbkToUtf8(std::span<const std::uint8_t> gbk) {
+  return ToUtf8("GBK", gbk);
+}
+
+std::string Big5ToUtf8(std::span<const std::uint8_t> big5) {
+  return ToUtf8("BIG5", big5);
+}
+
+std::size_t GbkOffsetToCharIndex(std::string_view utf8, std::size_t byteOffset) {
+  Iconv cd("GBK", "UTF-8");
+  std::size_t offset = 0;
+  std::size_t index = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++index) {
+    const std::size_t len = Utf8UnitLength(utf8, pos);
+    // Each character converted alone gives exactly its share of ToGbk(utf8): GBK is stateless.
+    offset += EncodeGbk(cd, utf8.substr(pos, len)).size();
+    if (byteOffset < offset) return index;
+    pos += len;
+  }
+  return index;
+}
+
+}  // namespace platform
