@@ -1,0 +1,70 @@
+// Barcodes: the symbologies offered, the data parsed from the content box, GS k and GS h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "tillora/protocol/Bytes.h"
+
+// Which data bytes the human-readable line under the barcode shows.
+enum class ShownDataRule {
+  All,
+  DropFirstAndLast,  // CODABAR: without the start and stop characters
+  DropFirstTwo,      // CODE128: without the code set selection such as "{B"
+};
+
+struct BarcodeSymbology {
+  int index;
+  std::string_view comboText;         // Chinese interface
+  std::string_view comboTextEnglish;  // English interface
+  std::uint8_t type;                  // m of GS k m n (the form with a count byte)
+  std::string_view label;             // ASCII, empty for the row without a symbology
+  int hexSampleId;                    // string id of the sample loaded while HEX is ticked
+  int plainSampleId;                  // ... and while it is clear
+  int hexSampleIdEnglish;             // the same two in the English interface
+  int plainSampleIdEnglish;
+  ShownDataRule shown;
+
+  int SampleId(bool hex, bool english) const {
+    if (english) return hex ? hexSampleIdEnglish : plainSampleIdEnglish;
+    return hex ? hexSampleId : plainSampleId;
+  }
+};
+
+// In combo box order; the row without a symbology is selected at start.
+inline constexpr std::array<BarcodeSymbology, 8> kBarcodeSymbologies{{
+    {0, "UPC_A", "UPC_A", 0x41, "UPC_A", 105, 112, 105, 112, ShownDataRule::All},
+    {1, "JAN13(EAN13)", "JAN13(EAN13)", 0x43, "EAN13_JAN13", 106, 113, 106, 113,
+     ShownDataRule::All},
+    {2, "JAN8(EAN8)", "JAN8(EAN8)", 0x44, "EAN8_JAN8", 107, 114, 107, 114, ShownDataRule::All},
+    {3, "CODE39", "CODE39", 0x45, "CODE39", 108, 115, 108, 115, ShownDataRule::All},
+    {4, "ITF", "ITF", 0x46, "ITF", 109, 116, 109, 116, ShownDataRule::All},
+    {5, "CODABAR", "CODABAR", 0x47, "CODABAR", 110, 117, 110, 117, ShownDataRule::DropFirstAndLast},
+    {6, "CODE128", "CODE128", 0x49, "CODE128", 111, 118, 111, 118, ShownDataRule::DropFirstTwo},
+    // No symbology: the printer gets m = FF; the sample is the welcome text of the language.
+    {7, "无", "Empty", 0xFF, "", 168, 168, 169, 169, ShownDataRule::All},
+}};
+inline constexpr std::size_t kBarcodeEmptyRow = 7;
+
+// One byte per token; tokens are separated by spaces and CR LF pairs. With hex, a token gives its
+// hexadecimal value (the rule of the hexadecimal text, last two digits). Without, a one-character
+// token gives its own code and a longer one the number atoi reads from it (leading blanks, a sign,
+// digits up to the first other character, no digits give 0; beyond the range of int it stops at
+// the nearest limit), low eight bits.
+Bytes ParseBarcodeData(std::span<const std::uint8_t> content, bool hex);
+Bytes ParseBarcodeData(std::string_view content, bool hex);
+
+// The data bytes the text line shows for a row; empty when there are fewer bytes than it drops.
+Bytes ShownData(const BarcodeSymbology& row, std::span<const std::uint8_t> data);
+
+// ESC @, then GS k m n d1...dn; n is the low eight bits of the count, always present.
+Bytes BuildBarcodeCommand(std::uint8_t type, std::span<const std::uint8_t> data);
+
+// ESC @, the label, a space, the shown data, LF.
+Bytes BuildBarcodeTextLine(std::string_view label, std::span<const std::uint8_t> shownData);
+
+// GS h n: the barcode height in dots.
+Bytes BuildBarHeightCommand(std::uint8_t height);

@@ -1,0 +1,8 @@
+#include "tillora/protocol/DeviceCommands.h"
+
+Bytes BuildDrawerModeCommand(int mode) {
+  std::uint8_t m = 0x03;
+  if (mode == 0) m = 0x01;
+  if (mode == 1) m = 0x02;
+  return {0x1B, 0x1F, 0x55, m};
+}
