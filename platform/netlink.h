@@ -1,0 +1,78 @@
+// The computer's IPv4 side through rtnetlink: links, addresses and the neighbour (ARP) table.
+// Every call reports a failure as false plus the library's own words for it; nothing throws.
+// Changing anything needs CAP_NET_ADMIN in the caller's network namespace.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct nl_sock;
+
+namespace platform {
+
+// Four address bytes as they go on the wire: 192.168.1.2 is {192, 168, 1, 2}.
+using Ipv4Bytes = std::array<std::uint8_t, 4>;
+
+struct NetLinkInfo {
+  int index = 0;
+  std::string name;
+  unsigned arpType = 0;  // ARPHRD_* of the link: 1 is Ethernet
+  bool loopback = false;
+  bool wireless = false;  // the link has an 802.11 side (sysfs "wireless" or "phy80211")
+};
+
+struct NetAddressInfo {
+  int ifindex = 0;
+  Ipv4Bytes address{};
+  int prefixLength = 0;
+};
+
+struct NetNeighbourInfo {
+  int ifindex = 0;
+  Ipv4Bytes address{};
+  std::vector<std::uint8_t> lladdr;  // empty while the row is unresolved (INCOMPLETE, FAILED)
+  unsigned state = 0;                // NUD_* bits
+};
+
+// One rtnetlink socket in the network namespace of the thread that made it.
+class Netlink {
+ public:
+  // sysClassNet: where each link's sysfs directory lies ("/sys/class/net" on a live system).
+  explicit Netlink(std::string sysClassNet = "/sys/class/net");
+  ~Netlink();
+  Netlink(const Netlink&) = delete;
+  Netlink& operator=(const Netlink&) = delete;
+
+  // False when the socket could not be opened; openError() then says why.
+  bool ok() const { return sock_ != nullptr; }
+  const std::string& openError() const { return openError_; }
+
+  // All links in the kernel's order (which is by index).
+  bool ListLinks(std::vector<NetLinkInfo>* links, std::string* error) const;
+  // The IPv4 addresses of one link, in the kernel's order (primary addresses first).
+  bool ListIpv4Addresses(int ifindex, std::vector<NetAddressInfo>* addresses,
+                         std::string* error) const;
+  enum class AddResult { Added, AlreadyPresent, Failed };
+  // Adds address/prefixLength; the kernel adds the prefix route with it.
+  AddResult AddIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
+                           std::string* error) const;
+  bool DeleteIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
+                         std::string* error) const;
+  // Every IPv4 neighbour row of every link, in the kernel's order.
+  bool ListIpv4Neighbours(std::vector<NetNeighbourInfo>* rows, std::string* error) const;
+  // Deletes the learned IPv4 neighbours of one link; permanent and no-ARP rows stay.
+  bool FlushIpv4Neighbours(int ifindex, std::string* error) const;
+
+ private:
+  struct SockDeleter {
+    void operator()(nl_sock* sock) const;
+  };
+  std::unique_ptr<nl_sock, SockDeleter> sock_;
+  std::string openError_;
+  std::string sysClassNet_;
+};
+
+}  // namespace platform

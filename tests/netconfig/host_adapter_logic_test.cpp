@@ -1,0 +1,169 @@
+// The adapter choice, dotted-text parsing, subnet tests and ARP row matching, over given lists.
+#include <gtest/gtest.h>
+
+#include "tillora/netconfig/HostAdapterLogic.h"
+
+namespace ha = hostadapter;
+
+namespace {
+
+constexpr unsigned kEther = 1;
+constexpr unsigned kLoopback = 772;
+constexpr unsigned kNone = 65534;  // a tun device in tun mode
+constexpr unsigned kIeee80211 = 801;
+
+ha::LinkRow Link(int index, const char* name, unsigned type, bool loopback = false,
+                 bool wireless = false) {
+  return {index, name, type, loopback, wireless};
+}
+
+TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
+  struct Case {
+    const char* what;
+    std::vector<ha::LinkRow> links;
+    const char* expected;  // nullptr: no adapter
+  };
+  const Case cases[] = {
+      {"wireless first, Ethernet second",
+       {Link(1, "lo", kLoopback, true), Link(2, "wlan0", kEther, false, true),
+        Link(3, "eth0", kEther)},
+       "eth0"},
+      {"tunnel before Ethernet", {Link(2, "tun0", kNone), Link(3, "veth0", kEther)}, "veth0"},
+      {"802.11 link type", {Link(2, "wlp1", kIeee80211), Link(5, "eno1", kEther)}, "eno1"},
+      {"lowest index wins whatever the list order",
+       {Link(7, "eth1", kEther), Link(4, "eth0", kEther)},
+       "eth0"},
+      {"loopback flag on an Ethernet type", {Link(2, "weird", kEther, true)}, nullptr},
+      {"only loopback and tunnels",
+       {Link(1, "lo", kLoopback, true), Link(2, "tun0", kNone)},
+       nullptr},
+      {"no links at all", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto chosen = ha::ChooseAdapter(c.links);
+    if (c.expected) {
+      ASSERT_TRUE(chosen.has_value()) << c.what;
+      EXPECT_EQ(chosen->name, c.expected) << c.what;
+    } else {
+      EXPECT_FALSE(chosen.has_value()) << c.what;
+    }
+  }
+}
+
+TEST(Snapshot, FirstAddressOnlyAndMaskFromThePrefix) {
+  const ha::LinkRow eth = Link(3, "eth0", kEther);
+  // Two addresses: only the first counts.
+  const std::vector<ha::AddressRow> two{{0x0A01021E, 24}, {0xC0A80505, 16}};
+  auto snap = ha::MakeSnapshot(eth, ha::FirstOwnAddress(two, {}));
+  EXPECT_EQ(snap.name, "eth0");
+  EXPECT_EQ(snap.ifindex, 3);
+  EXPECT_EQ(snap.address, "10.1.2.30");
+  EXPECT_EQ(snap.mask, "255.255.255.0");
+  EXPECT_EQ(snap.prefixLength, 24);
+
+  // An address this program added itself is passed over, even when the kernel lists it first.
+  snap = ha::MakeSnapshot(eth,
+                          ha::FirstOwnAddress({{0xC0A87B71, 24}, {0x0A01021E, 20}}, {0xC0A87B71}));
+  EXPECT_EQ(snap.address, "10.1.2.30");
+  EXPECT_EQ(snap.mask, "255.255.240.0");
+
+  // An Ethernet adapter without an IPv4 address.
+  snap = ha::MakeSnapshot(eth, ha::FirstOwnAddress({}, {}));
+  EXPECT_EQ(snap.name, "eth0");
+  EXPECT_EQ(snap.address, "0.0.0.0");
+  EXPECT_EQ(snap.mask, "0.0.0.0");
+}
+
+TEST(MaskFromPrefix, EdgesOfTheRange) {
+  EXPECT_EQ(ha::MaskFromPrefix(0), 0u);
+  EXPECT_EQ(ha::MaskFromPrefix(1), 0x80000000u);
+  EXPECT_EQ(ha::MaskFromPrefix(24), 0xFFFFFF00u);
+  EXPECT_EQ(ha::MaskFromPrefix(31), 0xFFFFFFFEu);
+  EXPECT_EQ(ha::MaskFromPrefix(32), 0xFFFFFFFFu);
+  EXPECT_EQ(ha::MaskFromPrefix(40), 0xFFFFFFFFu);
+  EXPECT_EQ(ha::MaskFromPrefix(-3), 0u);
+  EXPECT_EQ(ha::FormatDotted(0xC0A87B64), "192.168.123.100");
+  EXPECT_EQ(ha::FormatDotted(0), "0.0.0.0");
+}
+
+TEST(ParseDotted, AtoiPerPart) {
+  struct Case {
+    const char* text;
+    std::uint32_t value;
+    ha::Bytes4 bytes;
+  };
+  const Case cases[] = {
+      {"192.168.123.113", 0xC0A87B71, {192, 168, 123, 113}},
+      {"", 0, {0, 0, 0, 0}},
+      {"10.0.0.5", 0x0A000005, {10, 0, 0, 5}},
+      {" 10. +1.\t2.3", 0x0A010203, {10, 1, 2, 3}},  // leading blanks and a sign
+      {"10.1x.2y.3z", 0x0A010203, {10, 1, 2, 3}},    // the first other character ends a part
+      {"a.b.c.d", 0, {0, 0, 0, 0}},                  // no digits give 0
+      {"10.1", 0x0A010000, {10, 1, 0, 0}},           // missing parts are 0
+      {"1.2.3.4.5", 0x01020304, {1, 2, 3, 4}},       // the last part stops at its own dot
+      {"1.2.3.260", 0x01020304, {1, 2, 3, 4}},       // 260 spills into the third byte by OR
+      {"0.0.0.-1", 0xFFFFFFFF, {0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ha::ParseDottedValue(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(ha::ParseDottedBytes(c.text), c.bytes) << '"' << c.text << '"';
+  }
+}
+
+TEST(Subnet, ByteByByteUnderTheMask) {
+  struct Case {
+    const char* address;
+    const char* mask;
+    std::uint32_t value;
+    bool inSubnet;
+  };
+  const Case cases[] = {
+      {"10.0.0.5", "255.255.255.0", 0x0A0000C8, true},   // 10.0.0.200
+      {"10.0.0.5", "255.255.255.0", 0x0A000105, false},  // 10.0.1.5
+      {"10.0.0.5", "255.255.255.0", 0x0B000005, false},  // first field differs
+      {"", "", 0x08080808, true},                        // no adapter: everything
+      {"0.0.0.0", "0.0.0.0", 0xC0A80101, true},          // adapter without an address
+      {"10.1.2.30", "255.0.255.0", 0x0A630263, true},    // a gap in the mask counts bytewise
+      {"10.1.2.30", "255.0.255.0", 0x0A630363, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ha::IsInSubnet(c.address, c.mask, c.value), c.inSubnet)
+        << c.address << "/" << c.mask << " vs " << ha::FormatDotted(c.value);
+  }
+  // 192.168.1.1 and 192.168.200.7 under 255.255.0.0.
+  EXPECT_TRUE(ha::SameSubnet("255.255.0.0", 0xC0A80101, 0xC0A8C807));
+  EXPECT_FALSE(ha::SameSubnet("255.255.255.0", 0xC0A80101, 0xC0A8C807));
+  EXPECT_TRUE(ha::SameSubnet("", 0x01020304, 0xC0A8C807));
+}
+
+TEST(ArpRows, FirstRowByAddressAndIdBytesAtTheEnd) {
+  const std::uint32_t printer = 0xC0A87B64;
+  const std::vector<ha::ArpRow> rows{
+      {4, 0x0A000001, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
+      {7, printer, {}},  // still being resolved
+      {3, printer, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}},
+  };
+  // Two rows for the address on different interfaces: the first one's interface.
+  EXPECT_EQ(ha::FindArpRow(rows, printer), 7);
+  EXPECT_EQ(ha::FindArpRow(rows, 0x0A000001), 4);
+  EXPECT_FALSE(ha::FindArpRow(rows, 0x0A000002).has_value());
+  EXPECT_FALSE(ha::FindArpRow({}, printer).has_value());
+
+  // The hardware address 00-11-22-33-44-55, seen past the unresolved row.
+  EXPECT_TRUE(ha::ArpRowsMatch(rows, printer, {0x22, 0x33, 0x44, 0x55}));
+  EXPECT_FALSE(ha::ArpRowsMatch(rows, printer, {0x11, 0x22, 0x33, 0x44}));
+  // The first two bytes are never compared.
+  EXPECT_TRUE(ha::ArpRowsMatch({{1, printer, {0xAA, 0xBB, 0x22, 0x33, 0x44, 0x55}}}, printer,
+                               {0x22, 0x33, 0x44, 0x55}));
+  // Right bytes under another address.
+  EXPECT_FALSE(ha::ArpRowsMatch(rows, 0x0A000002, {0x22, 0x33, 0x44, 0x55}));
+  // A row for the address with other bytes does not stop the scan.
+  EXPECT_TRUE(ha::ArpRowsMatch({{1, printer, {0, 0, 9, 9, 9, 9}}, {2, printer, {0, 0, 1, 2, 3, 4}}},
+                               printer, {1, 2, 3, 4}));
+  // Shorter than six bytes: never a match, and never read past its end.
+  EXPECT_FALSE(ha::ArpRowsMatch({{1, printer, {0x00, 0x11, 0x22, 0x33, 0x44}}}, printer,
+                                {0x22, 0x33, 0x44, 0x00}));
+  EXPECT_FALSE(ha::ArpRowsMatch({}, printer, {0, 0, 0, 0}));
+}
+
+}  // namespace

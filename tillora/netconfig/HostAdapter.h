@@ -1,0 +1,96 @@
+// The computer's first Ethernet adapter: its IPv4 address and mask, a temporary second address,
+// and the kernel's IPv4 neighbour (ARP) table.
+//
+// The adapter is the link with the lowest index whose type is Ethernet and that is neither
+// loopback nor wireless. Its address is the first IPv4 address the kernel lists for it that this
+// object did not add itself, so a temporary address never shows as the computer's own.
+//
+// Address changes are additive: giving the adapter another address adds it beside the adapter's
+// own, with the own prefix length (the kernel adds the prefix route with it, so hosts of that
+// subnet are reachable). At most one such address exists at a time: a second one replaces the
+// first. Giving the adapter its own address back removes every address this object added. The
+// adapter's own addresses and routes are never touched, and the destructor removes whatever
+// temporary address is still there.
+//
+// Address values have the first dotted field in the most significant byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tillora/netconfig/HostAdapterLogic.h"
+
+namespace platform {
+class Netlink;
+}
+
+class CHostAdapter {
+ public:
+  CHostAdapter();
+  // sysClassNet: where to look for a link's wireless side ("/sys/class/net" by default).
+  explicit CHostAdapter(const std::string& sysClassNet);
+  virtual ~CHostAdapter();
+  CHostAdapter(const CHostAdapter&) = delete;
+  CHostAdapter& operator=(const CHostAdapter&) = delete;
+
+  // Reads the adapter again; when none is found the snapshot stays as it was. Always true.
+  bool Refresh();
+
+  // Refresh, then the snapshot's address (0 without an adapter). Always true.
+  bool GetAddress(std::uint32_t& address);
+  bool GetAddressBytes(std::array<std::uint8_t, 4>& bytes);
+  // Refresh, then whether the value lies in the adapter's subnet (true without an adapter).
+  bool IsInSubnet(std::uint32_t address);
+  // Both in one subnet under the last read mask; no refresh.
+  bool SameSubnet(std::uint32_t x, std::uint32_t y) const;
+
+  // Gives the adapter the address (see above); true when the kernel took the change. False,
+  // with nothing changed, without an adapter or rtnetlink socket, or for a text that is no
+  // usable host address.
+  bool SetAddressText(const std::string& dotted);
+  bool SetAddressValue(std::uint32_t address);
+
+  // The interface of the first neighbour row for the address, in the kernel's order. Rows still
+  // being resolved count: they are rows a flush removes.
+  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) const;
+  // Deletes the learned IPv4 neighbours of the interface; true when the kernel did.
+  bool FlushInterfaceArp(std::int32_t ifindex) const;
+  // FindArpEntry, then FlushInterfaceArp of that row's interface; true when both succeeded.
+  bool FlushArpFor(std::uint32_t address) const;
+  // GetAddress, then FlushArpFor of it.
+  bool FlushOwnArp();
+  // True when some row for the address has a hardware address whose bytes 3 to 6 are id.
+  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) const;
+
+  // The snapshot, as last read.
+  const std::string& address() const { return m_address; }
+  const std::string& mask() const { return m_mask; }
+  const std::string& adapterName() const { return m_adapterName; }
+  // The addresses this object has added and not yet removed.
+  std::vector<std::uint32_t> temporaryAddresses() const;
+  // Words for the last failure of a system call; empty when the last one succeeded.
+  const std::string& lastError() const { return m_lastError; }
+
+ private:
+  bool GiveAddress(std::uint32_t address);
+  bool RemoveTemporaryAddresses();
+  bool ReadArpTable(std::vector<hostadapter::ArpRow>* rows) const;
+
+  std::unique_ptr<platform::Netlink> m_nl;  // none when the socket could not be opened
+  std::string m_address;
+  std::string m_mask;
+  std::string m_adapterName;
+  std::int32_t m_ifindex = 0;
+  int m_prefixLength = 0;
+  std::string m_ownAtStart;  // m_address as the constructor read it
+  struct AddedAddress {
+    std::uint32_t address;
+    int prefixLength;
+    std::int32_t ifindex;
+  };
+  std::vector<AddedAddress> m_added;  // what the destructor and the give-back remove
+  mutable std::string m_lastError;
+};

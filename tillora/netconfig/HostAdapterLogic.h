@@ -1,0 +1,76 @@
+// The computation behind CHostAdapter, apart from the system calls: which adapter counts as the
+// computer's first Ethernet adapter, dotted text to numbers, the subnet tests and the ARP rows.
+// An "address value" has the first dotted field in its most significant byte (192.168.123.100 is
+// C0A87B64).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostadapter {
+
+using Bytes4 = std::array<std::uint8_t, 4>;
+
+constexpr unsigned kLinkTypeEthernet = 1;  // ARPHRD_ETHER
+
+struct LinkRow {
+  int index = 0;
+  std::string name;
+  unsigned linkType = 0;
+  bool loopback = false;
+  bool wireless = false;
+};
+
+struct AddressRow {
+  std::uint32_t address = 0;  // address value
+  int prefixLength = 0;
+};
+
+struct ArpRow {
+  int ifindex = 0;
+  std::uint32_t address = 0;         // address value
+  std::vector<std::uint8_t> hwaddr;  // empty while unresolved
+};
+
+// What the computer shows of its first Ethernet adapter.
+struct Snapshot {
+  int ifindex = 0;
+  std::string name;     // the system's name of the adapter ("eth0")
+  std::string address;  // first own IPv4 address, dotted; "0.0.0.0" when it has none
+  std::string mask;     // its mask, dotted; "0.0.0.0" when it has none
+  int prefixLength = 0;
+};
+
+// The link with the lowest index whose type is Ethernet and that is neither loopback nor
+// wireless; nullopt when there is none.
+std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links);
+
+// The adapter's first address (in the order given) that is not one of `ignored`: addresses that
+// this program added for a while are not the adapter's own.
+std::optional<AddressRow> FirstOwnAddress(const std::vector<AddressRow>& addresses,
+                                          const std::vector<std::uint32_t>& ignored);
+
+Snapshot MakeSnapshot(const LinkRow& link, const std::optional<AddressRow>& address);
+
+std::string FormatDotted(std::uint32_t value);
+std::uint32_t MaskFromPrefix(int prefixLength);  // 0..32; anything else clamps to the range
+
+// Dotted text to numbers: the text is split at its first three dots and each part is read like
+// atoi (leading blanks, a sign, digits up to the first other character; no digits gives 0).
+std::uint32_t ParseDottedValue(const std::string& text);
+Bytes4 ParseDottedBytes(const std::string& text);  // each part's low 8 bits, first part first
+
+// True when (a AND m) equals (v AND m) byte by byte; an empty mask puts everything in the subnet.
+bool IsInSubnet(const std::string& address, const std::string& mask, std::uint32_t value);
+bool SameSubnet(const std::string& mask, std::uint32_t x, std::uint32_t y);
+
+// The interface of the first row for the address; nullopt when no row has it.
+std::optional<int> FindArpRow(const std::vector<ArpRow>& rows, std::uint32_t value);
+// True when some row for the address has a hardware address whose bytes at indexes 2..5 are
+// the four ID bytes; rows with fewer than six hardware bytes never match.
+bool ArpRowsMatch(const std::vector<ArpRow>& rows, std::uint32_t value, const Bytes4& id);
+
+}  // namespace hostadapter
