@@ -29,4 +29,7 @@ class CNetLink {
   bool ConnectNetworkOrder(std::uint32_t addressNetworkOrder);
   std::uint16_t m_port = 9100;
   platform::UniqueFd m_socket;
+  // A socket whose connect timed out may still finish connecting in the background; only a
+  // connect that reported success lets sends and receives through.
+  bool m_connected = false;
 };

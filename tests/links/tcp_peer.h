@@ -1,0 +1,88 @@
+// The printer's side of a test connection: a listening socket on a local address and the
+// accepted connections, with bounded waits so a broken link fails a test instead of hanging it.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+
+namespace testpeer {
+
+inline platform::UniqueFd Listen(const char* address, std::uint16_t port) {
+  platform::UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return fd;
+  int one = 1;
+  setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  inet_pton(AF_INET, address, &sa.sin_addr);
+  if (bind(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd.get(), 8) != 0)
+    fd.reset();
+  return fd;
+}
+
+// Accepts one connection, waiting at most timeoutMs.
+inline platform::UniqueFd Accept(int listener, int timeoutMs = 2000) {
+  pollfd p{listener, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) != 1) return platform::UniqueFd();
+  return platform::UniqueFd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+// Reads until `want` bytes arrived, the peer closed, or timeoutMs passed without data.
+inline std::vector<unsigned char> ReadBytes(int fd, std::size_t want, int timeoutMs = 2000) {
+  std::vector<unsigned char> got;
+  while (got.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) != 1) break;
+    unsigned char buf[4096];
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got.insert(got.end(), buf, buf + n);
+  }
+  return got;
+}
+
+// True when the peer closed its end (reads give end of file) within timeoutMs.
+inline bool SeesEndOfFile(int fd, int timeoutMs = 2000) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) != 1) return false;
+  char c;
+  return recv(fd, &c, 1, 0) == 0;
+}
+
+inline std::string LocalAddress(int fd) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return "";
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(sa.sin_port));
+}
+
+// Runs an iproute2 command inside the test's own namespace; true on exit status 0.
+inline bool Ip(const std::string& args) {
+  std::string cmd = "ip " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// A veth pair whose near end holds 10.77.0.1/24 and whose far end answers nothing: a connection
+// to 10.77.0.99 gets no ARP reply and no refusal, as with a switched-off printer.
+inline bool MakeBlackHole() {
+  static bool made = false;
+  if (!made)
+    made = Ip("link add tbh0 type veth peer name tbh1") && Ip("addr add 10.77.0.1/24 dev tbh0") &&
+           Ip("link set tbh0 up") && Ip("link set tbh1 up");
+  return made;
+}
+
+}  // namespace testpeer
