@@ -82,7 +82,7 @@ bool CPosDlg::OnInitDialog() {
   {
     CHostAdapter adapter;
     std::uint32_t address = 0;
-    adapter.GetAddress(&address);
+    adapter.GetAddress(address);
     IpCtrl(1048).SetAddress(address);
   }
 
