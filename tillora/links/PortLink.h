@@ -22,6 +22,9 @@ class CPortLink {
   bool Write(const void* bytes, std::size_t length);
   void Close();
   bool IsOpen() const { return m_hPort.valid(); }
+  // Whether writes on this link give up at WriteDeadlineMs (set by Open from the name).
+  bool hasWriteDeadlines() const { return m_writeDeadlines; }
+  static std::uint64_t WriteDeadlineMs(std::size_t length);
 
  private:
   platform::UniqueFd m_hPort;

@@ -1,0 +1,143 @@
+// CPortLink over real ptys, /dev/null and a scratch directory.
+#include <termios.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "gtest/gtest.h"
+#include "tests/links/private_dev.h"
+#include "tests/platform/pty_pair.h"
+#include "tests/platform/temp_dir.h"
+#include "tillora/links/PortLink.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+const Bytes kKick = {0x1B, 0x40, 0x1B, 0x70, 0x00, 0x32, 0xC8};
+
+TEST(PortLink, WritesEveryByteUnchanged) {
+  auto pty = testpty::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  CPortLink link;
+  ASSERT_TRUE(link.Open(pty.slavePath));
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_FALSE(link.hasWriteDeadlines());  // a path is not a COM name
+  ASSERT_TRUE(link.Write(kKick.data(), kKick.size()));
+  // A fresh tty would turn this line feed into CR LF; the printer must get it alone.
+  const Bytes text = {'A', 0x0A, 0x00, 'B'};
+  ASSERT_TRUE(link.Write(text.data(), text.size()));
+  ASSERT_TRUE(link.Write(nullptr, 0));
+  Bytes want = kKick;
+  want.insert(want.end(), text.begin(), text.end());
+  EXPECT_EQ(testpty::Read(pty.master.get(), want.size() + 1, 200), want);
+}
+
+TEST(PortLink, SetBaudRateGives8N1AndKeepsFlowControl) {
+  for (bool hardwareFlow : {true, false}) {
+    SCOPED_TRACE(hardwareFlow ? "RTS/CTS on" : "RTS/CTS off");
+    auto pty = testpty::OpenPty();
+    ASSERT_TRUE(pty.master.valid());
+    // Left by an earlier program: two stop bits, software flow, hardware flow on or off. (A pty
+    // always keeps 8 bits without parity, so those cannot be preset here.)
+    const tcflag_t flow = hardwareFlow ? CRTSCTS : 0;
+    ASSERT_TRUE(testpty::PresetSlave(pty.master.get(), flow | CSTOPB, CRTSCTS & ~flow, IXON));
+    CPortLink link;
+    ASSERT_TRUE(link.Open(pty.slavePath));
+    ASSERT_TRUE(link.SetBaudRate(115200));
+    termios t = testpty::SlaveSettings(pty.master.get());
+    EXPECT_EQ(cfgetospeed(&t), B115200);
+    EXPECT_EQ(t.c_cflag & CSIZE, CS8);
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, hardwareFlow);
+    EXPECT_NE(t.c_iflag & IXON, 0u);
+    EXPECT_FALSE(link.SetBaudRate(12345));
+  }
+}
+
+TEST(PortLink, BusyMissingAndNonDevicePortsAreRefused) {
+  auto pty = testpty::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  CPortLink holder;
+  ASSERT_TRUE(holder.Open(pty.slavePath));
+  CPortLink second;
+  EXPECT_FALSE(second.Open(pty.slavePath));
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_FALSE(second.SetBaudRate(9600));
+  holder.Close();
+  EXPECT_FALSE(holder.IsOpen());
+  EXPECT_TRUE(second.Open(pty.slavePath));
+
+  for (const char* name : {"ttyNoSuchPort", "COM0", "COMx", "com0", "", "/dev/pts"}) {
+    SCOPED_TRACE(name);
+    CPortLink link;
+    EXPECT_FALSE(link.Open(name));
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.Write(kKick.data(), kKick.size()));
+  }
+
+  testfs::TempDir dir;
+  const auto file = dir.path() / "not-a-port";
+  const std::string content = "\x1b@ printer file\n";
+  testfs::WriteFile(file, content);
+  CPortLink link;
+  EXPECT_FALSE(link.Open(file.string()));
+  EXPECT_FALSE(link.Write(kKick.data(), kKick.size()));
+  EXPECT_EQ(testfs::ReadFile(file), content);
+}
+
+TEST(PortLink, ACharacterDeviceWithoutLineSettingsOpensButHasNoBaudRate) {
+  CPortLink link;
+  ASSERT_TRUE(link.Open("/dev/null"));  // stands in for a parallel port
+  EXPECT_FALSE(link.SetBaudRate(9600));
+  EXPECT_TRUE(link.Write(kKick.data(), kKick.size()));
+}
+
+TEST(PortLink, NeverOpenedLinkFailsQuietly) {
+  CPortLink link;
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_FALSE(link.SetBaudRate(9600));
+  EXPECT_FALSE(link.Write(kKick.data(), kKick.size()));
+  link.Close();
+}
+
+TEST(PortLink, DeadlineIsOneSecondPerByteAndOneMore) {
+  EXPECT_EQ(CPortLink::WriteDeadlineMs(0), 1000u);
+  EXPECT_EQ(CPortLink::WriteDeadlineMs(1), 2000u);
+  EXPECT_EQ(CPortLink::WriteDeadlineMs(7), 8000u);
+  EXPECT_EQ(CPortLink::WriteDeadlineMs(std::size_t(-1)), std::uint64_t(-1));  // saturates
+}
+
+// COM names go through the name mapping to /dev/ttyS(n-1) and get write deadlines; other
+// spellings do not. Runs with a private /dev whose nodes are one pty slave.
+TEST(PortLink, ComNamesMapToSerialDevicesAndGiveUpAtTheirDeadline) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a private /dev";
+  auto pty = testpty::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  const std::string failure = testdev::RunWithPrivateDev(
+      {{"ttyS76", pty.slavePath}, {"com77", pty.slavePath}, {"lp76", pty.slavePath}},
+      [&]() -> std::string {
+        std::ostringstream out;
+        for (const auto& [name, deadlines] :
+             {std::pair{"com77", false}, std::pair{"LPT77", false}, std::pair{"COM77", true}}) {
+          CPortLink link;
+          if (!link.Open(name)) out << name << " did not open; ";
+          if (link.hasWriteDeadlines() != deadlines) out << name << " deadline flag wrong; ";
+        }
+        CPortLink link;
+        if (!link.Open("COM77") || !link.SetBaudRate(9600)) return out.str() + "COM77 unusable";
+        if (!link.Write(kKick.data(), kKick.size())) out << "first write failed; ";
+        if (testpty::Read(pty.master.get(), kKick.size()) != kKick) out << "bytes differ; ";
+        // Nobody reads the printer side any more: one more byte must give up after 2 s.
+        if (testpty::FillUntilFull("/dev/ttyS76") == 0) out << "could not fill the line; ";
+        const auto start = std::chrono::steady_clock::now();
+        const unsigned char b = 0x0A;
+        if (link.Write(&b, 1)) out << "write to a full line succeeded; ";
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (took < 1.95 || took > 2.6) out << "gave up after " << took << " s; ";
+        return out.str();
+      });
+  EXPECT_EQ(failure, "");
+}
+
+}  // namespace
