@@ -134,7 +134,10 @@ SimProcess::SimProcess(std::vector<std::string> args, std::vector<std::string> p
   dir_ = MakeDir();
   std::vector<std::string> all = prefix;
   all.push_back(PRINTER_SIM_PATH);
-  all.insert(all.end(), args.begin(), args.end());
+  for (std::string a : args) {
+    if (auto at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir_);
+    all.push_back(a);
+  }
   all.push_back("--log");
   all.push_back(dir_ + "/log");
 
@@ -311,7 +314,7 @@ Bytes RecvFor(int fd, std::size_t max, std::chrono::milliseconds timeout) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
     std::uint8_t buf[256];
-    ssize_t n = recv(fd, buf, std::min(sizeof buf, max - out.size()), 0);
+    ssize_t n = read(fd, buf, std::min(sizeof buf, max - out.size()));
     if (n <= 0) break;
     out.insert(out.end(), buf, buf + n);
   }

@@ -34,7 +34,8 @@ Bytes FromHex(const std::string& hex);
 class SimProcess {
  public:
   // Starts printer-sim with args plus --log FILE in a private directory and waits (5 s at most)
-  // for its "ready" line. prefix runs before the binary (e.g. ip netns exec NAME).
+  // for its "ready" line. "{dir}" in an argument stands for that directory. prefix runs before
+  // the binary (e.g. ip netns exec NAME).
   explicit SimProcess(std::vector<std::string> args, std::vector<std::string> prefix = {});
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
