@@ -7,6 +7,7 @@
 #include <netlink/route/link.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -85,13 +86,24 @@ std::string MacText(const std::uint8_t* m) {
 
 bool InOwnNetns(std::string* why) {
   struct stat self {
-  }, init{};
-  if (stat("/proc/self/ns/net", &self) != 0 || stat("/proc/1/ns/net", &init) != 0) {
-    *why = std::string("cannot compare network namespaces: ") + std::strerror(errno);
+  }, other{};
+  if (stat("/proc/self/ns/net", &self) != 0) {
+    *why = std::string("cannot read this process's network namespace: ") + std::strerror(errno);
     return false;
   }
-  if (self.st_dev == init.st_dev && self.st_ino == init.st_ino) {
-    *why = "refusing to change addresses in the machine's own network namespace";
+  // Process 1 stands for the machine. Where it is hidden (some containers and sandboxes), the
+  // process that started us does: a printer namespace is entered on the way to this program.
+  std::string reference = "/proc/1/ns/net";
+  if (stat(reference.c_str(), &other) != 0) {
+    reference = "/proc/" + std::to_string(getppid()) + "/ns/net";
+    if (stat(reference.c_str(), &other) != 0) {
+      *why = std::string("cannot compare network namespaces: ") + std::strerror(errno);
+      return false;
+    }
+  }
+  if (self.st_dev == other.st_dev && self.st_ino == other.st_ino) {
+    *why = "refusing to change addresses outside a network namespace of its own (same as " +
+           reference + ")";
     return false;
   }
   return true;

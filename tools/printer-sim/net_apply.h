@@ -9,8 +9,9 @@
 
 namespace printersim {
 
-// True when this process's network namespace differs from that of process 1, so that changing
-// addresses cannot touch the machine's own network.
+// True when this process's network namespace differs from the machine's (that of process 1, or
+// where that is hidden, that of the parent process), so that changing addresses cannot touch the
+// machine's own network.
 bool InOwnNetns(std::string* why);
 
 struct AddressChange {
