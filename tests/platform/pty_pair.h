@@ -54,6 +54,14 @@ inline termios SlaveSettings(int master) {
   return t;
 }
 
+// Makes the slave pass bytes unchanged, as a USB printer node does.
+inline bool MakeRaw(int master) {
+  termios t{};
+  if (tcgetattr(master, &t) != 0) return false;
+  cfmakeraw(&t);
+  return tcsetattr(master, TCSANOW, &t) == 0;
+}
+
 // Changes the slave's settings from the outside, as an earlier program would have left them.
 inline bool PresetSlave(int master, tcflag_t cflagOn, tcflag_t cflagOff, tcflag_t iflagOn) {
   termios t{};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/unique_fd.h"
 
@@ -20,8 +21,13 @@ class CUsbLink {
   bool IsDetached() const;
   bool Close();
   std::int32_t index() const { return m_index; }
+  // The match rule: characters 8 to 24 of the interface path are "vid_067b&pid_2305" exactly.
+  static bool IsPrinterPath(const std::string& path);
 
  private:
   std::int32_t m_index = -1;
   platform::UniqueFd m_hDevice;
+  // Interface path and bus address of the opened device: a different device at m_index (the
+  // printer was replaced or plugged in again) counts as detached too.
+  std::string m_identity;
 };

@@ -1,0 +1,70 @@
+#include "tillora/links/UsbLink.h"
+
+#include <string_view>
+
+#include "platform/serial.h"
+#include "platform/usb_sysfs.h"
+
+namespace {
+
+// Characters 8 to 24 of the path, right behind "\\?\usb#": the vendor and product part.
+constexpr std::string_view kPrinterIds = "vid_067b&pid_2305";
+constexpr std::size_t kIdsAt = 8;
+// The detail record the path travels in: a 4-byte size field, the path, its terminating NUL.
+constexpr std::size_t kDetailLimit = 1024;
+
+std::string IdentityOf(const platform::UsbDevice& d) {
+  return d.interfacePath + "@" + d.address;
+}
+
+}  // namespace
+
+CUsbLink::CUsbLink() = default;
+
+bool CUsbLink::IsPrinterPath(const std::string& path) {
+  return path.size() >= kIdsAt + kPrinterIds.size() &&
+         path.compare(kIdsAt, kPrinterIds.size(), kPrinterIds) == 0;
+}
+
+CUsbLink::~CUsbLink() = default;
+
+bool CUsbLink::Open() {
+  m_hDevice.reset();
+  m_identity.clear();
+  auto devices = platform::ListUsbDevices(nullptr);
+  if (!devices) return false;
+  for (std::size_t i = 0; i < devices->size(); ++i) {
+    const platform::UsbDevice& d = (*devices)[i];
+    if (4 + d.interfacePath.size() + 1 > kDetailLimit) continue;
+    if (!IsPrinterPath(d.interfacePath)) continue;
+    // The first match decides, whether or not it opens. Other programs may share the device.
+    if (!d.printerNode.empty())
+      m_hDevice = platform::OpenCharDevice(d.printerNode, {.exclusive = false}, nullptr);
+    m_index = static_cast<std::int32_t>(i);
+    if (!m_hDevice.valid()) return false;
+    m_identity = IdentityOf(d);
+    return true;
+  }
+  return false;
+}
+
+bool CUsbLink::Write(const void* bytes, std::size_t length) {
+  if (!m_hDevice.valid()) return false;
+  // No deadline: the write lasts as long as the printer takes to accept the bytes.
+  return platform::WriteAll(m_hDevice.get(), bytes, length, std::nullopt, nullptr);
+}
+
+bool CUsbLink::IsDetached() const {
+  if (!m_hDevice.valid()) return false;
+  auto devices = platform::ListUsbDevices(nullptr);
+  if (!devices) return false;
+  if (m_index < 0 || static_cast<std::size_t>(m_index) >= devices->size()) return true;
+  return IdentityOf((*devices)[static_cast<std::size_t>(m_index)]) != m_identity;
+}
+
+bool CUsbLink::Close() {
+  m_hDevice.reset();
+  m_identity.clear();
+  m_index = -1;
+  return true;
+}
