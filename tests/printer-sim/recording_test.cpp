@@ -158,7 +158,7 @@ TEST(Recording, StartupProblemsAreReportedNotHidden) {
   const std::vector<Case> cases = {
       {{"--port-print", "70000"}, 2, "bad --port-print"},
       {{"--status", "1G"}, 2, "bad --status"},
-      {{"--guard", "short"}, 2, "exactly 16 characters"},
+      {{"--guard", "short"}, 2, "bad --guard"},
       {{"--close-after"}, 2, "--close-after needs a value"},
       {{"--port-print", "4000"}, 2, "must differ"},
       {{"--bind", "300.1.1.1", "--refuse"}, 1, "not an IPv4 address"},

@@ -32,11 +32,7 @@ bool ParsePort(std::string_view text, std::uint16_t* out) {
 }  // namespace
 
 std::string CheckGuard(std::string_view guard) {
-  if (guard.size() != 16) return "the guard must be exactly 16 characters";
-  for (char c : guard) {
-    if (c < 0x20 || c > 0x7E) return "the guard must be printable ASCII (20-7E)";
-  }
-  return {};
+  return ValidateConfigGuard(guard).value_or(std::string());
 }
 
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string_view>& args) {

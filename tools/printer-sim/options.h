@@ -9,13 +9,14 @@
 #include <variant>
 #include <vector>
 
+#include "tillora/protocol/NetConfig.h"
 #include "tools/printer-sim/hex.h"
 
 namespace printersim {
 
-// The 16 characters that follow 1F 1B 1F 03 04 05 06 10 in the network-setup preamble; the
-// configuring tool sends the same value.
-inline constexpr std::string_view kDefaultGuard = "TQ-NETCFG-GUARD1";
+// The 16 characters that follow 1F 1B 1F 03 04 05 06 10 in the network-setup preamble: by default
+// the value the configuring tool sends.
+inline constexpr std::string_view kDefaultGuard = kDefaultConfigGuard;
 // The one model that takes the long setup forms on the print port.
 inline constexpr std::string_view kLongFormModel = "RIR80 Evudeva";
 
