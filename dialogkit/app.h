@@ -25,5 +25,6 @@ class CWinApp {
   dk::CDialog* m_pMainWnd = nullptr;
 
  private:
+  int argc_ = 0;  // QApplication keeps a reference to it
   std::unique_ptr<QApplication> ownedQtApp_;
 };

@@ -19,6 +19,7 @@ namespace dk {
 
 class CDataExchange;
 class CIpAddressCtrl;
+struct Control;
 class DialogWindow;  // the Qt window behind a CDialog (private to the layer)
 
 constexpr int IDOK = 1;
@@ -96,7 +97,8 @@ class CDialog {
   void GotoDlgCtrl(int id);  // keyboard focus to the control (edits: whole text selected)
   void SetFocusTo(int id);   // keyboard focus to the control, selection untouched
   int GetFocusId() const;    // id of the control with the focus, 0 when none
-  // Edit selection in positions of GetDlgItemText's text (a "\r\n" counts two).
+  // Edit selection in positions of GetDlgItemText's text (a "\r\n" counts two); positions count
+  // characters (code points). EditSetSel: start -1 removes the selection, end -1 runs to the end.
   void EditSetSel(int id, int start, int end);
   void EditGetSel(int id, int* start, int* end) const;
 
@@ -134,7 +136,9 @@ class CDialog {
   // Texts of the menu bar: drop-down titles and their entries, in order (for tests and checks).
   std::vector<std::string> MenuTexts() const;
   void TriggerMenuCommand(int commandId);  // as if the user picked the entry
-  // The About entry standing in for the system menu's: an entry of the window's context menu.
+  // The About entry standing in for the system menu's: an entry of the window's context menu,
+  // which the user opens with a right click on the window's background (not on a control) or
+  // with Alt+Space, the system menu's own key.
   void AppendAboutEntry(const std::string& text, unsigned commandId = SC_ABOUT);
   void TriggerAboutEntry();
 
@@ -154,6 +158,9 @@ class CDialog {
   friend class DialogWindow;
   friend class CDataExchange;
   void Dispatch(int id, Event event);
+  void BuildWindow(bool modal);
+  QWidget* OwnerWidget() const;
+  Control& Item(int id) const;  // aborts on an id the template does not have
 
   DialogTemplate tmpl_;
   CDialog* parent_;

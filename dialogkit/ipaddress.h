@@ -27,11 +27,26 @@ class CIpAddressCtrl : public QWidget {
   QLineEdit* fieldEdit(int index) const;
 
  signals:
-  // IPN_FIELDCHANGED: a field was left after its value changed, or a field was completed.
+  // IPN_FIELDCHANGED: a field was left after its value changed (a completed field moves on, so it
+  // is left too), or SetField changed it. value is -1 for a blank field.
   void fieldChanged(int field, int value);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
+  int IndexOf(QObject* o) const;
+  void FocusField(int index, bool selectAll);
+  void OnEdited(int index);
+  void SetFieldText(int index, std::optional<int> value);
+  int DotWidth() const;
+  void LayoutFields();
+
   std::array<QLineEdit*, 4> fields_{};
+  std::array<std::optional<int>, 4> atFocusIn_{};  // value when the field got the focus
 };
 
 }  // namespace dk
