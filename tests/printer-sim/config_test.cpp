@@ -204,6 +204,7 @@ TEST(Config, ConfirmationTextIsRecordedAndShownAsText) {
                          [](const LogLine& l) { return l.kind == "confirm"; });
   EXPECT_EQ(it->Get("text"), "重设IP成功..");
   EXPECT_EQ(it->Get("partial"), "1");
+  EXPECT_EQ(sim.Stop(), 0);
 }
 
 }  // namespace

@@ -116,5 +116,21 @@ TEST(Faults, ReplyBytesAnswersShort) {
   }
 }
 
+TEST(Faults, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+  NETNS_OR_SKIP();
+  SimProcess sim({});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  std::vector<platform::UniqueFd> conns;
+  for (int i = 0; i < 130; ++i) conns.push_back(ConnectTcp("127.0.0.1", 9100));
+  auto is_accept = [](const LogLine& l) { return l.kind == "accept"; };
+  ASSERT_TRUE(sim.WaitForCount(is_accept, 130));
+  auto limited = [](const LogLine& l) { return l.kind == "close" && l.Get("reason") == "limit"; };
+  ASSERT_TRUE(sim.WaitForCount(limited, 2));
+  EXPECT_EQ(sim.Count(limited), 2u);
+  // The ones kept still work.
+  SendAll(conns.front().get(), {0x1B, 0x76});
+  EXPECT_EQ(Hex(RecvFor(conns.front().get(), 4, milliseconds(1000))), "14000000");
+}
+
 }  // namespace
 }  // namespace simtest

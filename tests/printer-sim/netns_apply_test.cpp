@@ -131,6 +131,7 @@ TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
   auto confirm = sim.WaitFor([](const LogLine& l) { return l.kind == "confirm"; });
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->Get("text"), "重设IP成功.........!");
+  EXPECT_EQ(sim.Stop(), 0);
 }
 
 TEST(NetnsApply, RefusedOutsideANamespaceOfItsOwn) {

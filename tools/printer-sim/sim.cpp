@@ -485,10 +485,14 @@ int Sim::Run() {
           log_.Emit("exit", {{"signal", ReadSignalName(signals_.get())}});
           stop_ = true;
           break;
-        case Kind::kListener:
-          // The listener list changes only in FinishReboot, which runs outside this loop.
-          Accept(listeners_[static_cast<std::size_t>(id)]);
+        case Kind::kListener: {
+          // A reboot earlier in this round may have closed the listeners.
+          auto index = static_cast<std::size_t>(id);
+          if (index < listeners_.size() && listeners_[index].fd.get() == fds[i].fd) {
+            Accept(listeners_[index]);
+          }
           break;
+        }
         case Kind::kConn:
           if (opts_.no_read && id != kPtyConn) {
             CloseConn(id, "peer", "hangup");
