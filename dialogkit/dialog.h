@@ -13,6 +13,7 @@
 #include "dialogkit/template.h"
 
 class QWidget;
+class QIcon;
 class QDialog;
 
 namespace dk {
@@ -142,7 +143,7 @@ class CDialog {
   void AppendAboutEntry(const std::string& text, unsigned commandId = SC_ABOUT);
   void TriggerAboutEntry();
 
-  void SetIcon(const class QIcon& icon);
+  void SetIcon(const QIcon& icon);
 
   // Message box owned by this window.
   int MessageBox(const std::string& text, const std::string& title, Icon icon);

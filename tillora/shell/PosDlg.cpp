@@ -1,6 +1,7 @@
 #include "tillora/shell/PosDlg.h"
 
 #include "dialogkit/ddx.h"
+#include "dialogkit/ipaddress.h"
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/resources/icon.h"
 #include "tillora/resources/strings.h"

@@ -1,0 +1,6 @@
+#include "tillora/shell/PosDlg.h"
+
+// Placeholders until the handlers of this file are written.
+void CPosDlg::OnSelchangeBarCodeType() {}
+void CPosDlg::OnPrintBarCode() {}
+void CPosDlg::OnKillfocusHeight() {}

@@ -1,0 +1,5 @@
+#include "tillora/shell/PosDlg.h"
+
+// Placeholders until the handlers of this file are written.
+void CPosDlg::OnConnectTest() {}
+void CPosDlg::OnRefresh() {}

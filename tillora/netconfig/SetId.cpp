@@ -1,0 +1,5 @@
+#include "tillora/shell/PosDlg.h"
+
+// Placeholders until the handlers of this file are written.
+void CPosDlg::OnSetID() {}
+void CPosDlg::OnIdFieldChanged() {}
