@@ -294,6 +294,7 @@ bool DialogWindow::OnFocusOut(Control& c, QEvent* event) {
   // A popup (the combo's list, an edit's context menu) borrows the focus; it has not been lost.
   if (fe->reason() == Qt::PopupFocusReason) return false;
   QWidget* now = QApplication::focusWidget();
+  if (now && now->window()->windowType() == Qt::Popup) return false;
   if (now && (now == c.widget || c.widget->isAncestorOf(now))) return false;
   Notify(c.tmpl->id, Event::KillFocus);
   return false;
@@ -305,10 +306,15 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
       if (closing_ || !widget_ || !watched->isWidgetType()) return false;
       auto* w = static_cast<QWidget*>(watched);
       if (w->window() != widget_) return false;
-      if (event == lastKey_ && lastKeyReceiver_ && w->isAncestorOf(lastKeyReceiver_)) return false;
-      lastKey_ = event;
-      lastKeyReceiver_ = w;
       auto* ke = static_cast<QKeyEvent*>(event);
+      // The same press travelling up from a child that did not take it: already handled.
+      if (event == lastKey_ && ke->key() == lastKeyCode_ && lastKeyReceiver_ &&
+          w != lastKeyReceiver_ && w->isAncestorOf(lastKeyReceiver_)) {
+        return false;
+      }
+      lastKey_ = event;
+      lastKeyCode_ = ke->key();
+      lastKeyReceiver_ = w;
       if (HandleKey(ke)) {
         ke->accept();
         return true;

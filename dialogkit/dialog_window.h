@@ -107,6 +107,7 @@ class DialogWindow : public QObject {
   bool closing_ = false;
   // A key press that was not eaten travels up to the parents; the filter acts on its first sight.
   const QEvent* lastKey_ = nullptr;
+  int lastKeyCode_ = 0;
   QPointer<QWidget> lastKeyReceiver_;
 };
 
