@@ -8,10 +8,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "dialogkit/accessible_radio.h"
 #include "dialogkit/edit_text.h"
 #include "dialogkit/ipaddress.h"
 
 namespace dk {
+
+AutoRadioButton::AutoRadioButton(const QString& text, QWidget* parent)
+    : QRadioButton(text, parent) {
+  InstallAccessibleRadioFactory();
+}
 
 namespace {
 

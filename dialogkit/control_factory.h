@@ -12,8 +12,9 @@ namespace dk {
 // of its group). Qt's own exclusivity is off: groups follow the template, not the parent widget.
 // A click anywhere in the control's rectangle counts, as on the platform (not only on the text).
 class AutoRadioButton : public QRadioButton {
+  Q_OBJECT
  public:
-  using QRadioButton::QRadioButton;
+  explicit AutoRadioButton(const QString& text, QWidget* parent = nullptr);
 
  protected:
   void nextCheckState() override { setChecked(true); }

@@ -1,0 +1,121 @@
+// The IP address control: typing, limits, value and count, field-changed notifications.
+#include "dialogkit/ipaddress.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include "fixtures.h"
+#include "gtest/gtest.h"
+
+using namespace dk;
+using dktest::MakeTemplate;
+using dktest::ProbeDialog;
+
+namespace {
+
+class IpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dlg.Create();
+    ipp = &dlg.IpCtrl(1003);
+    ASSERT_TRUE(dktest::ShowActive(dlg));
+  }
+  void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) QTest::keyClick(QApplication::focusWidget(), *k);
+  }
+  ProbeDialog dlg{
+      MakeTemplate({{1003, ControlKind::IpAddress, "", 10, 10, 100, 15, kTabStop},
+                    {1004, ControlKind::PushButton, "Test", 120, 10, 50, 14, kTabStop}})};
+  CIpAddressCtrl* ipp = nullptr;
+  CIpAddressCtrl& ip() { return *ipp; }
+};
+
+TEST_F(IpTest, ValueCountAndBlankAsTheWindowsControlGivesThem) {
+  std::uint32_t v = 1;
+  EXPECT_TRUE(ip().IsBlank());
+  EXPECT_EQ(ip().GetAddress(&v), 0);
+  EXPECT_EQ(v, 0u);
+  ip().SetAddress(0xC0A87B64);
+  EXPECT_EQ(ip().GetAddress(&v), 4);
+  EXPECT_EQ(v, 0xC0A87B64u);
+  EXPECT_EQ(ip().fieldEdit(0)->text(), QString("192"));
+  EXPECT_EQ(ip().fieldEdit(3)->text(), QString("100"));
+  ip().ClearAddress();
+  EXPECT_TRUE(ip().IsBlank());
+  ip().SetField(1, 5);
+  ip().SetField(3, 300);
+  EXPECT_EQ(ip().Field(3), 255);
+  EXPECT_EQ(ip().Field(0), std::nullopt);
+  EXPECT_EQ(ip().GetAddress(&v), 2);
+  EXPECT_EQ(v, 0x000500FFu) << "blank fields read 0, the first field is the most significant";
+  EXPECT_FALSE(ip().IsBlank());
+  ip().SetField(1, std::nullopt);
+  EXPECT_EQ(ip().GetAddress(&v), 1);
+}
+
+TEST_F(IpTest, TypingDigitsDotsAndThirdDigitsMovesThroughTheFields) {
+  dlg.GotoDlgCtrl(1003);
+  Type("192.168.1.7");
+  std::uint32_t v = 0;
+  EXPECT_EQ(ip().GetAddress(&v), 4);
+  EXPECT_EQ(v, (192u << 24) | (168u << 16) | (1u << 8) | 7u);
+  ip().ClearAddress();
+  dlg.GotoDlgCtrl(1003);
+  Type("10020030");  // a third digit completes a field and moves on
+  EXPECT_EQ(ip().Field(0), 100);
+  EXPECT_EQ(ip().Field(1), 200);
+  EXPECT_EQ(ip().Field(2), 30);
+  EXPECT_EQ(QApplication::focusWidget(), ip().fieldEdit(2));
+  ip().ClearAddress();
+  dlg.GotoDlgCtrl(1003);
+  Type(".a-9x");  // a dot in an empty field, letters and signs do nothing
+  EXPECT_EQ(ip().Field(0), 9);
+  EXPECT_EQ(QApplication::focusWidget(), ip().fieldEdit(0));
+}
+
+TEST_F(IpTest, AValueAbove255IsCutTo255AsItIsTyped) {
+  dlg.GotoDlgCtrl(1003);
+  Type("999");
+  EXPECT_EQ(ip().Field(0), 255);
+  EXPECT_EQ(ip().fieldEdit(0)->text(), QString("255"));
+  Type("256");
+  EXPECT_EQ(ip().Field(1), 255);
+}
+
+TEST_F(IpTest, FieldChangedWhenAChangedFieldIsLeftAndTheBindingFires) {
+  QSignalSpy spy(ipp, &CIpAddressCtrl::fieldChanged);
+  int bound = 0;
+  dlg.Bind(1003, Event::IpFieldChanged, [&] { ++bound; });
+  dlg.GotoDlgCtrl(1003);
+  Type("12");
+  EXPECT_EQ(spy.count(), 0) << "nothing while the field is being typed";
+  Type(".");
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(spy.at(0).at(1).toInt(), 12);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaves field 1 unchanged
+  EXPECT_EQ(spy.count(), 1);
+  dlg.GotoDlgCtrl(1003);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy.at(1).at(1).toInt(), -1) << "a field left blank reports -1";
+  EXPECT_EQ(bound, 2);
+}
+
+TEST_F(IpTest, FourEditableFieldsInOrderAreTheAccessibleChildren) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(ipp);
+  ASSERT_NE(iface, nullptr);
+  ASSERT_EQ(iface->childCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    QAccessibleInterface* child = iface->child(i);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->object(), ip().fieldEdit(i));
+    EXPECT_EQ(child->role(), QAccessible::EditableText);
+    EXPECT_TRUE(child->state().editable);
+    EXPECT_EQ(child->text(QAccessible::Name), QString("field %1 of 4").arg(i + 1));
+  }
+}
+
+}  // namespace
