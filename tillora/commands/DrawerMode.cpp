@@ -1,4 +1,12 @@
+// Menu command DrawerFunctionSet: the mode window, then ESC US U m to the printer.
+#include "tillora/commands/DrawerSetDlg.h"
+#include "tillora/links/DeliverCommand.h"
+#include "tillora/protocol/DeviceCommands.h"
 #include "tillora/shell/PosDlg.h"
 
-// Placeholders until the handlers of this file are written.
-void CPosDlg::OnDrawerFunctionSet() {}
+void CPosDlg::OnDrawerFunctionSet() {
+  CDrawerSetDlg dlg;
+  if (dlg.DoModal() != dk::IDOK) return;
+  UpdateData(true);  // a range report of a field of the main window does not stop the mode
+  DeliverCommand(*this, {BuildDrawerModeCommand(dlg.m_mode)});
+}
