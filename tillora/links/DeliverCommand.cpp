@@ -1,4 +1,98 @@
 #include "tillora/links/DeliverCommand.h"
 
-// Placeholder until delivery is written.
-void DeliverCommand(CPosDlg&, const std::vector<ByteString>&, unsigned) {}
+#include "dialogkit/ipaddress.h"
+#include "platform/clock.h"
+#include "tillora/links/NetLink.h"
+#include "tillora/links/PortLink.h"
+#include "tillora/links/UsbLink.h"
+#include "tillora/shell/Lang.h"
+#include "tillora/shell/PosDlg.h"
+
+namespace {
+
+constexpr int kPrinterAddressCtrl = 1003;
+
+void Wait(unsigned ms) {
+  if (ms > 0) platform::CurrentClock().Sleep(ms);
+}
+
+void ShowConnectFailed(CPosDlg& dlg) {
+  dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+}
+
+// Enet: the wait is taken before the link goes out of scope, so the printer keeps the
+// connection while it acts on the command (the drawer pulse, the barcode).
+void DeliverByNetwork(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs) {
+  std::uint32_t address = 0;
+  // Only the number of filled fields counts here: a partly blank address goes ahead with the
+  // blank fields as 0, and 0.0.0.0 typed in full goes ahead and fails to connect.
+  if (dlg.IpCtrl(kPrinterAddressCtrl).GetAddress(&address) == 0) {
+    dlg.MessageBox(Tr("请输入一个有效的IP地址!", "Please enter a valid IP address!"), "WARNING",
+                   dk::Icon::Exclamation);
+    Wait(waitMs);
+    return;
+  }
+  CNetLink link;
+  if (!link.ConnectAddress(address)) {
+    dlg.MessageBox(Tr("连接失败!请检查IP是否正确!",
+                      "Connect failed!Please make sure the ip address is correct!"),
+                   "Error", dk::Icon::Stop);
+    Wait(waitMs);
+    return;
+  }
+  for (const ByteString& s : strings) link.Send(s.data(), s.size());
+  Wait(waitMs);
+}
+
+// COM: a port that did not open fails the baud rate setting too, so one check covers both.
+void DeliverBySerial(CPosDlg& dlg, const std::vector<ByteString>& strings) {
+  CPortLink link;
+  link.Open(dlg.m_comName);
+  if (!link.SetBaudRate(dlg.m_baudRate)) {
+    ShowConnectFailed(dlg);
+    return;
+  }
+  for (const ByteString& s : strings) link.Write(s.data(), s.size());
+}
+
+// LPT: a port that does not open is reported like the other kinds, instead of the command
+// vanishing without a word.
+void DeliverByParallel(CPosDlg& dlg, const std::vector<ByteString>& strings) {
+  CPortLink link;
+  if (!link.Open(dlg.m_lptName)) {
+    ShowConnectFailed(dlg);
+    return;
+  }
+  for (const ByteString& s : strings) link.Write(s.data(), s.size());
+}
+
+// USB: a link of its own; the window's kept text-print link is never touched here.
+void DeliverByUsb(CPosDlg& dlg, const std::vector<ByteString>& strings) {
+  CUsbLink link;
+  if (!link.Open()) {
+    ShowConnectFailed(dlg);
+    return;
+  }
+  for (const ByteString& s : strings) link.Write(s.data(), s.size());
+}
+
+}  // namespace
+
+void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs) {
+  switch (dlg.m_portKind) {
+    case Enet:
+      DeliverByNetwork(dlg, strings, waitMs);
+      return;
+    case Com:
+      DeliverBySerial(dlg, strings);
+      break;
+    case Lpt:
+      DeliverByParallel(dlg, strings);
+      break;
+    case Usb:
+      DeliverByUsb(dlg, strings);
+      break;
+  }
+  // The port is closed by now (its link left scope inside the branch).
+  Wait(waitMs);
+}

@@ -1,0 +1,178 @@
+// Shared pieces of the command handler tests: the real main window on the offscreen platform,
+// recorded message boxes, a virtual clock that can act inside a sleep, the interface language,
+// ptys standing in for serial and parallel ports, and a fake USB tree whose printer node is a pty.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogkit/ipaddress.h"
+#include "dialogkit/messagebox.h"
+#include "gtest/gtest.h"
+#include "platform/clock.h"
+#include "tests/platform/fake_usb_tree.h"
+#include "tests/platform/pty_pair.h"
+#include "tests/support/net_topology.h"
+#include "tests/support/sim_process.h"
+#include "tillora/shell/PosApp.h"
+#include "tillora/shell/PosDlg.h"
+
+namespace cmdtest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kLoopback = 0x7F000001;  // 127.0.0.1 as the address control gives it
+
+// A virtual clock that also lets a test look at the world while the program sleeps.
+class HookClock : public platform::VirtualClock {
+ public:
+  void Sleep(unsigned ms) override {
+    platform::VirtualClock::Sleep(ms);
+    if (onSleep) onSleep(ms);
+  }
+  std::function<void(unsigned)> onSleep;
+};
+
+// Installs a HookClock for the life of the object.
+class ScopedVirtualClock {
+ public:
+  ScopedVirtualClock() { platform::SetClock(&clock_); }
+  ~ScopedVirtualClock() { platform::SetClock(nullptr); }
+  ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+  ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
+  HookClock& clock() { return clock_; }
+  const std::vector<unsigned>& sleeps() const { return clock_.sleeps(); }
+
+ private:
+  HookClock clock_;
+};
+
+// The interface language for the life of the object (0 Chinese, 1 English); back to 0 after.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(std::uint8_t language) { TheApp().m_language = language; }
+  ~ScopedLanguage() { TheApp().m_language = 0; }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+};
+
+// The main window, built (OnInitDialog has run) but not running.
+class MainWindow {
+ public:
+  MainWindow() { dlg.Create(); }
+  CPosDlg dlg;
+
+  void SetPrinterAddress(std::uint32_t address) { dlg.IpCtrl(1003).SetAddress(address); }
+  void ClearPrinterAddress() { dlg.IpCtrl(1003).ClearAddress(); }
+  // Content as the edit holds it (CR LF line breaks); the HEX box is set after the text, so that
+  // the text itself raises no warning.
+  void SetContent(const std::string& text, bool hex = false) {
+    dlg.CheckDlgButton(1020, 0);
+    dlg.SetDlgItemText(1009, text);
+    dlg.CheckDlgButton(1020, hex ? 1 : 0);
+  }
+  void SetRepeat(const std::string& text) { dlg.SetDlgItemText(1047, text); }
+};
+
+// A pty whose slave passes bytes unchanged, read from the master side.
+class Pty {
+ public:
+  Pty() : pair_(testpty::OpenPty()) {
+    if (pair_.master.valid()) testpty::MakeRaw(pair_.master.get());
+  }
+  bool ok() const { return pair_.master.valid(); }
+  const std::string& path() const { return pair_.slavePath; }
+  int master() const { return pair_.master.get(); }
+  void CloseMaster() { pair_.master.reset(); }
+  // Everything that arrives until want bytes came, or quietMs passed without a byte.
+  Bytes Read(std::size_t want, int quietMs = 1000) const {
+    auto got = testpty::Read(pair_.master.get(), want, quietMs);
+    return Bytes(got.begin(), got.end());
+  }
+  // Whatever is waiting now (a short look, for "nothing was written").
+  Bytes Drain(int quietMs = 100) const { return Read(SIZE_MAX, quietMs); }
+  termios Settings() const { return testpty::SlaveSettings(pair_.master.get()); }
+
+ private:
+  testpty::PtyPair pair_;
+};
+
+// A fake USB bus holding the printer (vendor 067B, product 2305) with its node at target.
+inline testusb::FakeDevice UsbPrinter(const std::string& name, const std::string& nodeTarget,
+                                      const std::string& devnum = "2") {
+  testusb::FakeDevice d;
+  d.name = name;
+  d.devnum = devnum;
+  d.printer = "lp0";
+  d.nodeTarget = nodeTarget;
+  return d;
+}
+
+struct Message {
+  std::string title;
+  std::string text;
+  dk::Icon icon;
+};
+
+inline std::string IconName(dk::Icon icon) {
+  switch (icon) {
+    case dk::Icon::None: return "none";
+    case dk::Icon::Stop: return "stop";
+    case dk::Icon::Exclamation: return "exclamation";
+    case dk::Icon::Information: return "information";
+  }
+  return "?";
+}
+
+// Exactly one box, with this title, text and icon.
+inline void ExpectOneMessage(const std::vector<dk::MessageRecord>& records, const Message& m) {
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].title, m.title);
+  EXPECT_EQ(records[0].text, m.text);
+  EXPECT_EQ(IconName(records[0].icon), IconName(m.icon));
+}
+
+// In the test's private namespace: 10.77.0.0/24 on one end of a veth pair whose other end has no
+// address, so a connection to 10.77.0.99 gets no ARP answer and never hears back.
+constexpr std::uint32_t kBlackHole = 0x0A4D0063;  // 10.77.0.99
+inline bool MakeBlackHole() {
+  return testnet::Ip({"link", "add", "bh0", "type", "veth", "peer", "name", "bh1"}) &&
+         testnet::Ip({"addr", "add", "10.77.0.1/24", "dev", "bh0"}) &&
+         testnet::Ip({"link", "set", "bh0", "up"}) && testnet::Ip({"link", "set", "bh1", "up"});
+}
+
+// Whether this process holds a descriptor of path open (a link not yet closed).
+inline bool HoldsOpen(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path want = fs::weakly_canonical(path, ec);
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code ec2;
+    if (fs::read_symlink(e.path(), ec2) == want) return true;
+  }
+  return false;
+}
+
+// The printer on the private loopback: print port only.
+inline std::vector<std::string> SimOnLoopback(std::vector<std::string> more = {}) {
+  std::vector<std::string> o = {"--bind", "127.0.0.1", "--port-config", "off"};
+  o.insert(o.end(), more.begin(), more.end());
+  return o;
+}
+
+inline std::string Hex(const Bytes& b) { return testsim::ToHex(b); }
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace cmdtest
