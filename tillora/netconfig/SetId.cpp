@@ -1,5 +1,116 @@
+#include "tillora/netconfig/SetId.h"
+
+#include <optional>
+#include <utility>
+
+#include "dialogkit/dialog.h"
+#include "dialogkit/ipaddress.h"
+#include "platform/clock.h"
+#include "tillora/links/NetLink.h"
+#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/netconfig/ProcedureParts.h"
+#include "tillora/protocol/NetConfig.h"
+#include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
-// Placeholders until the handlers of this file are written.
-void CPosDlg::OnSetID() {}
+namespace {
+
+constexpr unsigned kWaitBeforeCommandMs = 10;
+constexpr unsigned kReconnectWaitLongFormMs = 1500;
+constexpr unsigned kReconnectWaitShortFormMs = 6000;  // the other models restart their network side
+
+}  // namespace
+
+SetIdProcedure::SetIdProcedure(dk::CDialog& window, std::string model, ConfigHost& host,
+                               ConfigLink& link, platform::Clock& clock)
+    : window_(window), model_(std::move(model)), host_(host), link_(link), clock_(clock) {}
+
+void SetIdProcedure::Run() {
+  const bool longForm = model_ == kLongFormModel;
+  // A guard setting that cannot be used stops everything before the first change.
+  std::optional<Bytes> preamble;
+  if (longForm) {
+    preamble = TakeConfigPreamble(window_);
+    if (!preamble) return;
+  }
+
+  // 1. Blank fields read 0.
+  std::uint32_t id = 0;
+  window_.IpCtrl(1017).GetAddress(&id);
+  id_ = {static_cast<std::uint8_t>(id >> 24), static_cast<std::uint8_t>(id >> 16),
+         static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
+  window_.IpCtrl(1003).GetAddress(&printer_);
+  // 2.
+  host_.FlushArpFor(printer_);
+  // 3.
+  if (!longForm) link_.SetPort(kConfigPort);
+  // 4.
+  if (window_.IpCtrl(1003).IsBlank()) return ConnectFailed();
+  // 5.
+  if (!link_.ConnectAddress(printer_)) return ConnectFailed();
+  // 6. Nothing is sent; the connection closes with the link.
+  if (window_.IpCtrl(1017).IsBlank()) {
+    window_.MessageBox(Tr("请输入一个完整的ID !", "Please enter a complete ID!"), "WARNING",
+                       dk::Icon::Exclamation);
+    return;
+  }
+  // 7.
+  Bytes command;
+  unsigned waitMs = 0;
+  if (longForm) {
+    link_.Send(*preamble);
+    command = BuildSetIdLong(id_[0], id_[1], id_[2], id_[3]);
+    waitMs = kReconnectWaitLongFormMs;
+  } else {
+    command = BuildSetIdShort(id_[0], id_[1], id_[2], id_[3]);
+    waitMs = kReconnectWaitShortFormMs;
+  }
+  // 8.
+  clock_.Sleep(kWaitBeforeCommandMs);
+  link_.Send(command);
+  // 9.
+  FlushPrinterRow();
+  // 10.
+  window_.EnableDlgItem(1018, false);
+  clock_.Sleep(waitMs);
+  window_.EnableDlgItem(1018, true);
+  window_.SetFocusTo(1009);
+  // 11. The reconnection resolves the printer's hardware address afresh; its row decides.
+  if (!link_.ConnectAddress(printer_)) {
+    window_.MessageBox(Tr("重设ID失败!", "Reset ID failed!"), "Error", dk::Icon::Stop);
+  } else if (host_.ArpEntryMatches(printer_, id_)) {
+    window_.MessageBox(Tr("重设ID成功!", "Reset ID successfully!"), "SUCCESS",
+                       dk::Icon::Information);
+  } else {
+    window_.MessageBox(Tr("重设ID失败!\n\n请检查打印机类型是否正确!",
+                          "Reset ID failed!\n\nMake sure the printer's type is correct!"),
+                       "Error", dk::Icon::Stop);
+  }
+  // 12.
+  window_.SetFocusTo(1018);
+}
+
+void SetIdProcedure::ConnectFailed() {
+  window_.MessageBox(Tr("连接打印机失败!\n请检查打印机IP或者类型是否正确!",
+                        "Connect failed!\nMake sure the IP and type of printer is correct!"),
+                     "ERROR", dk::Icon::Stop);
+}
+
+void SetIdProcedure::FlushPrinterRow() {
+  for (int pass = 0; pass < kMaxFlushPasses; ++pass) {
+    std::int32_t ifindex = 0;
+    if (!host_.FindArpEntry(printer_, ifindex)) return;
+    host_.FlushInterfaceArp(ifindex);
+  }
+}
+
+void CPosDlg::OnSetID() {
+  CNetLink link;
+  CHostAdapter adapter;
+  NetLinkBridge linkSide(link);
+  HostAdapterBridge hostSide(adapter);
+  SetIdProcedure(*this, m_model, hostSide, linkSide, platform::CurrentClock()).Run();
+}
+
+// The control keeps its fields within 0-255 itself; the procedure reads them when Set ID runs.
 void CPosDlg::OnIdFieldChanged() {}

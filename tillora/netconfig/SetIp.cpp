@@ -1,4 +1,212 @@
+#include "tillora/netconfig/SetIp.h"
+
+#include <utility>
+
+#include "dialogkit/dialog.h"
+#include "dialogkit/ipaddress.h"
+#include "platform/clock.h"
+#include "tillora/links/NetLink.h"
+#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/netconfig/ProcedureParts.h"
+#include "tillora/protocol/NetConfig.h"
+#include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
-// Placeholders until the handlers of this file are written.
-void CPosDlg::OnSetIP() {}
+namespace {
+
+constexpr const char* kPrinterDefaultAddress = "192.168.123.100";
+// Next to the default address while control 1003 is blank.
+constexpr const char* kSeekDefaultAddress = "192.168.123.113";
+// Next to the default address after the typed address gave no answer.
+constexpr const char* kSeekDefaultAfterTypedAddress = "192.168.123.254";
+constexpr std::uint8_t kDerivedLastField = 253;
+
+constexpr unsigned kWaitAfterNeighbourAddressMs = 1000;
+constexpr unsigned kWaitAfterFallbackAddressMs = 200;
+constexpr unsigned kWaitAfterDefaultSeekAddressMs = 10;
+constexpr unsigned kWaitBeforeCommandMs = 200;
+constexpr unsigned kWaitAfterReaddressMs = 200;
+constexpr unsigned kConfirmWaitLongFormMs = 1000;
+constexpr unsigned kConfirmWaitShortFormMs = 6000;  // the other models restart their network side
+constexpr unsigned kWaitBeforeConfirmationTextMs = 20;
+
+}  // namespace
+
+SetIpProcedure::SetIpProcedure(dk::CDialog& window, std::string model, ConfigHost& host,
+                               ConfigLink& link, platform::Clock& clock)
+    : window_(window), model_(std::move(model)), host_(host), link_(link), clock_(clock) {}
+
+void SetIpProcedure::Run() {
+  longForm_ = model_ == kLongFormModel;
+  // A guard setting that cannot be used stops everything before the first change.
+  if (longForm_) {
+    preamble_ = TakeConfigPreamble(window_);
+    if (!preamble_) return;
+  }
+
+  // 1. The link's port and the wait before confirming, by model.
+  if (longForm_) {
+    confirmWaitMs_ = kConfirmWaitLongFormMs;
+  } else {
+    link_.SetPort(kConfigPort);
+    confirmWaitMs_ = kConfirmWaitShortFormMs;
+  }
+  // 2. Forget what the computer learned on its own subnet.
+  host_.FlushOwnArp();
+  // 3.
+  Enable(false);
+  window_.SetFocusTo(1009);
+
+  // 4-8, then 9-19 once the link holds the printer.
+  if (ReachPrinter()) {
+    SendNewAddress();
+    MoveComputerToNewAddress();
+    WaitForPrinter();
+    Confirm();
+  }
+
+  // 20.
+  Enable(true);
+  window_.SetFocusTo(1006);
+}
+
+bool SetIpProcedure::ReachPrinter() {
+  // 4.
+  return window_.IpCtrl(1003).IsBlank() ? ReachAtDefaultAddress() : ReachAtTypedAddress();
+}
+
+bool SetIpProcedure::ReachAtTypedAddress() {
+  // 5.
+  window_.IpCtrl(1003).GetAddress(&printer_);
+  host_.GetAddress(computer_);
+  // 6. Outside the subnet the computer takes the address after the printer's (a 32-bit
+  // increment: 10.0.0.255 gives 10.0.1.0).
+  if (host_.IsInSubnet(printer_)) {
+    mode_ = ReachMode::Direct;
+  } else {
+    mode_ = ReachMode::Temporary;
+    host_.SetAddressValue(printer_ + 1);
+    clock_.Sleep(kWaitAfterNeighbourAddressMs);
+  }
+  if (link_.ConnectAddress(printer_)) return true;
+
+  host_.SetAddressText(kSeekDefaultAfterTypedAddress);
+  clock_.Sleep(kWaitAfterFallbackAddressMs);
+  if (link_.Connect(kPrinterDefaultAddress)) {
+    mode_ = ReachMode::Temporary;
+    return true;
+  }
+  Restore();
+  window_.MessageBox(Tr("连接失败!请检查打印机IP或者型号选择是否正确!",
+                        "Connect failed!Make sure the printer's IP and type is correct!"),
+                     "Error", dk::Icon::Stop);
+  return false;
+}
+
+bool SetIpProcedure::ReachAtDefaultAddress() {
+  // 7.
+  host_.GetAddress(computer_);
+  printer_ = 0;
+  mode_ = ReachMode::Default;
+  // 8.
+  host_.SetAddressText(kSeekDefaultAddress);
+  clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
+  if (link_.Connect(kPrinterDefaultAddress)) return true;
+  Restore();
+  window_.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+  return false;
+}
+
+void SetIpProcedure::SendNewAddress() {
+  // 9. A blank control 1005 keeps the printer in the computer's subnet, at .253.
+  dk::CIpAddressCtrl& reset = window_.IpCtrl(1005);
+  newBlank_ = reset.IsBlank();
+  std::uint32_t value = 0;
+  if (newBlank_) {
+    value = (computer_ & 0xFFFFFF00u) | kDerivedLastField;
+  } else {
+    reset.GetAddress(&value);
+  }
+  a_ = static_cast<std::uint8_t>(value >> 24);
+  b_ = static_cast<std::uint8_t>(value >> 16);
+  c_ = static_cast<std::uint8_t>(value >> 8);
+  d_ = static_cast<std::uint8_t>(value);
+
+  // 10.
+  Bytes command;
+  if (longForm_) {
+    link_.Send(*preamble_);
+    command = BuildSetAddressLong(a_, b_, c_, d_);
+  } else {
+    command = BuildSetAddressShort(a_, b_, c_, d_);
+  }
+  // 11. The printer needs a moment between the preamble (or the connection) and the command.
+  clock_.Sleep(kWaitBeforeCommandMs);
+  link_.Send(command);
+}
+
+void SetIpProcedure::MoveComputerToNewAddress() {
+  if (newBlank_) {
+    // 12.
+    if (mode_ != ReachMode::Direct) Restore();
+  } else {
+    // 13.
+    std::uint32_t newAddress = 0;
+    window_.IpCtrl(1005).GetAddress(&newAddress);
+    if (host_.SameSubnet(newAddress, computer_)) {
+      if (mode_ != ReachMode::Direct) Restore();
+    } else {
+      outside_ = true;
+      // a.b.c.255 has no address after it in its subnet's last field: take the one before.
+      const std::uint8_t next = d_ == 255 ? 254 : static_cast<std::uint8_t>(d_ + 1);
+      host_.SetAddressText(DottedFields(a_, b_, c_, next));
+    }
+  }
+  // 14.
+  clock_.Sleep(kWaitAfterReaddressMs);
+}
+
+void SetIpProcedure::WaitForPrinter() {
+  // 15. The printer's old row would point the confirmation at a stale hardware address.
+  std::int32_t ifindex = 0;
+  if (host_.FindArpEntry(printer_, ifindex)) host_.FlushInterfaceArp(ifindex);
+  // 16.
+  clock_.Sleep(confirmWaitMs_);
+}
+
+void SetIpProcedure::Confirm() {
+  // 17.
+  if (!link_.Connect(DottedFields(a_, b_, c_, d_))) {
+    if (outside_) Restore();
+    window_.MessageBox(Tr("重设IP失败!\n\n请检查打印机型号是否选择正确!",
+                          "Reset IP failed!\n\nCheck the  printer's type is correct or not!"),
+                       "Error", dk::Icon::Stop);
+    return;
+  }
+  // 18. The printer prints the Chinese text whatever the interface language.
+  if (outside_) Restore();
+  clock_.Sleep(kWaitBeforeConfirmationTextMs);
+  link_.Send(kResetIpConfirmation);
+  // 19. Only control 1003 changes: exchanging the members into the controls here would put
+  // stale members over what the user typed since the last print.
+  window_.IpCtrl(1003).SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) |
+                                  (std::uint32_t{c_} << 8) | d_);
+  window_.MessageBox(Tr("重设IP成功!", "Reset IP successfully!"), "SUCCESS", dk::Icon::Information);
+}
+
+void SetIpProcedure::Restore() {
+  host_.SetAddressValue(computer_);
+}
+
+void SetIpProcedure::Enable(bool enable) {
+  window_.EnableDlgItem(1004, enable);
+  window_.EnableDlgItem(1006, enable);
+}
+
+void CPosDlg::OnSetIP() {
+  CNetLink link;
+  CHostAdapter adapter;
+  NetLinkBridge linkSide(link);
+  HostAdapterBridge hostSide(adapter);
+  SetIpProcedure(*this, m_model, hostSide, linkSide, platform::CurrentClock()).Run();
+}

@@ -1,0 +1,157 @@
+// Recording stand-ins for the computer's network side, the printer link and the clock, all
+// writing to one event list, so that a test compares the whole order of address changes, ARP
+// work, connections, sends, waits and message boxes with the order it expects.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "tillora/netconfig/ProcedureParts.h"
+
+namespace nctest {
+
+using Events = std::vector<std::string>;
+using Seq = std::vector<std::string>;
+
+inline std::string Dotted(std::uint32_t v) {
+  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
+         std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
+}
+
+inline constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+inline std::string Hex(const Bytes& bytes) {
+  std::string out;
+  char buf[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X", b);
+    out += buf;
+  }
+  return out;
+}
+
+// The computer: its own address and mask never change in the snapshot (as with the real adapter,
+// a temporary address is not the computer's own). Queries are not recorded; changes and ARP work
+// are.
+class RecordingHost : public ConfigHost {
+ public:
+  explicit RecordingHost(Events& events) : events_(events) {}
+
+  std::uint32_t own = Addr(10, 1, 2, 30);
+  std::uint32_t mask = 0xFFFFFF00;
+  // Interface of the printer's ARP row per address; flushing the interface removes the rows of
+  // that interface unless sticky.
+  std::map<std::uint32_t, std::int32_t> arpRows;
+  bool stickyRows = false;
+  // Addresses whose ARP row shows the ID bytes being asked about.
+  std::set<std::uint32_t> idConfirmed;
+
+  bool FlushOwnArp() override {
+    events_.push_back("flush-own-arp");
+    return true;
+  }
+  bool GetAddress(std::uint32_t& address) override {
+    address = own;
+    return true;
+  }
+  bool IsInSubnet(std::uint32_t address) override { return (address & mask) == (own & mask); }
+  bool SameSubnet(std::uint32_t x, std::uint32_t y) override { return (x & mask) == (y & mask); }
+  bool SetAddressText(const std::string& dotted) override {
+    events_.push_back("set-text " + dotted);
+    return true;
+  }
+  bool SetAddressValue(std::uint32_t address) override {
+    events_.push_back("set-value " + Dotted(address));
+    return true;
+  }
+  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) override {
+    events_.push_back("find-arp " + Dotted(address));
+    auto it = arpRows.find(address);
+    if (it == arpRows.end()) return false;
+    ifindex = it->second;
+    return true;
+  }
+  bool FlushInterfaceArp(std::int32_t ifindex) override {
+    events_.push_back("flush-if " + std::to_string(ifindex));
+    if (!stickyRows) {
+      for (auto it = arpRows.begin(); it != arpRows.end();) {
+        it = it->second == ifindex ? arpRows.erase(it) : std::next(it);
+      }
+    }
+    return true;
+  }
+  bool FlushArpFor(std::uint32_t address) override {
+    events_.push_back("flush-arp-for " + Dotted(address));
+    return true;
+  }
+  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) override {
+    events_.push_back("arp-matches " + Dotted(address) + " " + Hex({id[0], id[1], id[2], id[3]}));
+    return idConfirmed.count(address) != 0;
+  }
+
+ private:
+  Events& events_;
+};
+
+// The link: connections succeed to the endpoints ("a.b.c.d:port") listed as answering.
+class RecordingLink : public ConfigLink {
+ public:
+  explicit RecordingLink(Events& events) : events_(events) {}
+
+  std::set<std::string> answering;
+  std::uint16_t port = 9100;
+
+  bool SetPort(std::uint16_t p) override {
+    events_.push_back("port " + std::to_string(p));
+    port = p;
+    return true;
+  }
+  bool Connect(const std::string& dotted) override {
+    return Note("connect " + dotted + ":" + std::to_string(port));
+  }
+  bool ConnectAddress(std::uint32_t address) override {
+    return Note("connect-address " + Dotted(address) + ":" + std::to_string(port));
+  }
+  bool Send(const Bytes& bytes) override {
+    events_.push_back("send " + Hex(bytes));
+    sent.push_back(bytes);
+    return true;
+  }
+  std::vector<Bytes> sent;
+
+ private:
+  bool Note(const std::string& event) {
+    events_.push_back(event);
+    const std::string endpoint = event.substr(event.find(' ') + 1);
+    connected = answering.count(endpoint) != 0;
+    return connected;
+  }
+  bool connected = false;
+  Events& events_;
+};
+
+// A virtual clock that also writes its sleeps into the event list; onSleep looks at the window
+// while the procedure waits.
+class RecordingClock : public platform::VirtualClock {
+ public:
+  explicit RecordingClock(Events& events) : events_(events) {}
+  void Sleep(unsigned ms) override {
+    VirtualClock::Sleep(ms);
+    events_.push_back("sleep " + std::to_string(ms));
+    if (onSleep) onSleep(ms);
+  }
+  std::function<void(unsigned)> onSleep;
+
+ private:
+  Events& events_;
+};
+
+}  // namespace nctest

@@ -1,0 +1,87 @@
+// What the network configuration procedures see of the computer's network side and of the
+// printer link. The procedures run over these two small interfaces, so the same step list drives
+// the real CHostAdapter and CNetLink in the program and recording stand-ins in tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tillora/protocol/Bytes.h"
+
+class CHostAdapter;
+class CNetLink;
+namespace dk {
+class CDialog;
+}
+
+// Only this exact model text speaks the long command forms on the print port.
+inline constexpr std::string_view kLongFormModel = "RIR80 Evudeva";
+// The other models take setup commands on their configuration port.
+inline constexpr std::uint16_t kConfigPort = 4000;
+
+class ConfigHost {
+ public:
+  virtual ~ConfigHost() = default;
+  virtual bool FlushOwnArp() = 0;
+  virtual bool GetAddress(std::uint32_t& address) = 0;
+  virtual bool IsInSubnet(std::uint32_t address) = 0;
+  virtual bool SameSubnet(std::uint32_t x, std::uint32_t y) = 0;
+  virtual bool SetAddressText(const std::string& dotted) = 0;
+  virtual bool SetAddressValue(std::uint32_t address) = 0;
+  virtual bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) = 0;
+  virtual bool FlushInterfaceArp(std::int32_t ifindex) = 0;
+  virtual bool FlushArpFor(std::uint32_t address) = 0;
+  virtual bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) = 0;
+};
+
+class ConfigLink {
+ public:
+  virtual ~ConfigLink() = default;
+  virtual bool SetPort(std::uint16_t port) = 0;
+  virtual bool Connect(const std::string& dotted) = 0;
+  virtual bool ConnectAddress(std::uint32_t address) = 0;
+  virtual bool Send(const Bytes& bytes) = 0;
+};
+
+// The real computer side behind the interface.
+class HostAdapterBridge final : public ConfigHost {
+ public:
+  explicit HostAdapterBridge(CHostAdapter& adapter) : adapter_(adapter) {}
+  bool FlushOwnArp() override;
+  bool GetAddress(std::uint32_t& address) override;
+  bool IsInSubnet(std::uint32_t address) override;
+  bool SameSubnet(std::uint32_t x, std::uint32_t y) override;
+  bool SetAddressText(const std::string& dotted) override;
+  bool SetAddressValue(std::uint32_t address) override;
+  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) override;
+  bool FlushInterfaceArp(std::int32_t ifindex) override;
+  bool FlushArpFor(std::uint32_t address) override;
+  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) override;
+
+ private:
+  CHostAdapter& adapter_;
+};
+
+// The real TCP link behind the interface.
+class NetLinkBridge final : public ConfigLink {
+ public:
+  explicit NetLinkBridge(CNetLink& link) : link_(link) {}
+  bool SetPort(std::uint16_t port) override;
+  bool Connect(const std::string& dotted) override;
+  bool ConnectAddress(std::uint32_t address) override;
+  bool Send(const Bytes& bytes) override;
+
+ private:
+  CNetLink& link_;
+};
+
+// "a.b.c.d" from four fields.
+std::string DottedFields(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d);
+
+// The preamble with the guard in force. When the guard setting is not usable, shows a box on
+// the window saying what is wrong and gives nothing: the caller stops before it sends or
+// changes anything.
+std::optional<Bytes> TakeConfigPreamble(dk::CDialog& window);

@@ -1,0 +1,41 @@
+// The printer ID reset: send the last four bytes of a new Ethernet ID to the printer at its
+// address, make the computer forget the printer's hardware address, wait, reconnect, and judge
+// by the computer's ARP row for the printer. The computer's address is never changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace dk {
+class CDialog;
+}
+namespace platform {
+class Clock;
+}
+class ConfigHost;
+class ConfigLink;
+
+class SetIdProcedure {
+ public:
+  // window: the main window (controls 1003, 1017, 1018, 1009); model: the selected text.
+  SetIdProcedure(dk::CDialog& window, std::string model, ConfigHost& host, ConfigLink& link,
+                 platform::Clock& clock);
+  void Run();
+
+  // Lookups and flushes of the printer's row after the command: a row that survives its flush
+  // is not chased for ever.
+  static constexpr int kMaxFlushPasses = 5;
+
+ private:
+  void ConnectFailed();
+  void FlushPrinterRow();
+
+  dk::CDialog& window_;
+  const std::string model_;
+  ConfigHost& host_;
+  ConfigLink& link_;
+  platform::Clock& clock_;
+  std::uint32_t printer_ = 0;
+  std::array<std::uint8_t, 4> id_{};
+};
