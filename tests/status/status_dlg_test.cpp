@@ -1,0 +1,362 @@
+// The status monitor window: texts, start, poll, stop and exit, against the virtual printer in the
+// test's own network namespace. The monitor tests run the Qt event loop for real: the 10 ms timer
+// and the 100 ms wait for each answer are what is being tested.
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "dialogkit/layout_check.h"
+#include "gtest/gtest.h"
+#include "tests/status/status_fixture.h"
+#include "tests/support/netns.h"
+#include "tillora/status/StatusDlg.h"
+
+namespace statustest {
+namespace {
+
+using simtest::ControlRequest;
+using simtest::LogLine;
+using simtest::SimProcess;
+using std::chrono::milliseconds;
+
+constexpr Boxes kNone = {0, 0, 0, 0, 0, 0};
+// 7F 80 08 00: every flag but the drawer, whose bit reads "closed".
+constexpr Boxes kAllButDrawer = {0, 1, 1, 1, 1, 1};
+
+void ExpectRecord(const dk::MessageRecord& r, bool english) {
+  EXPECT_EQ(r.text, english ? "Get data failed!" : "获取数据失败!");
+  EXPECT_EQ(r.title, "Error");
+  EXPECT_EQ(r.icon, dk::Icon::Stop);
+  EXPECT_EQ(r.ownerCaption, "Status");
+}
+
+bool ClosedByUs(const LogLine& l, const std::string& conn) {
+  return l.kind == "close" && l.Get("port") == "4000" && l.Get("conn") == conn &&
+         l.Get("by") == "peer";
+}
+
+TEST(StatusWindow, TextsFollowTheLanguageAtOpeningAndFitTheirControls) {
+  struct Case {
+    bool english;
+    std::vector<std::pair<int, std::string>> texts;
+  };
+  const Case cases[] = {
+      {false,
+       {{1034, "缺纸"},
+        {1027, "钱箱开"},
+        {1031, "走纸"},
+        {1029, "面盖开"},
+        {1028, "切纸"},
+        {1030, "系统忙"},
+        {1021, "开始监视"},
+        {1035, "停止监视"},
+        {2, "退出"}}},
+      {true,
+       {{1034, "Paperless"},
+        {1027, "DrawerOpened"},
+        {1031, "MovePaper"},
+        {1029, "CoverOpened"},
+        {1028, "CutPaper"},
+        {1030, "SystemBusy"},
+        {1021, "StartMonitor"},
+        {1035, "StopMonitor"},
+        {2, "Exit"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english ? "English" : "Chinese");
+    CStatusDlg dlg(kLoopback);
+    {
+      LanguageScope lang(c.english);
+      dlg.Create();
+    }
+    // The language in force when the window opened decides, not the one at the moment.
+    for (const auto& [id, text] : c.texts) EXPECT_EQ(dlg.GetDlgItemText(id), text) << id;
+    EXPECT_EQ(dlg.window()->windowTitle().toStdString(), "Status");
+    EXPECT_TRUE(AllDisabled(dlg));
+    EXPECT_EQ(Checked(dlg), kNone);
+    EXPECT_FALSE(dlg.IsTimerRunning(1));
+    EXPECT_TRUE(dlg.IsDlgItemEnabled(1021));
+    EXPECT_TRUE(dlg.IsDlgItemEnabled(1035));
+    EXPECT_FALSE(dlg.m_link.holdsSocket());
+    for (const auto& p : dk::CheckLayout(dlg))
+      ADD_FAILURE() << "control " << p.id << " \"" << p.text << "\" " << p.what;
+  }
+}
+
+TEST(StatusWindow, FailedFirstStartShowsOneErrorAndLeavesTheBoxesDisabled) {
+  NETNS_OR_SKIP();  // nothing listens on port 4000 here: the connection is refused
+  for (bool english : {false, true}) {
+    SCOPED_TRACE(english ? "English" : "Chinese");
+    LanguageScope lang(english);
+    dk::ScopedRecorder rec;
+    CStatusDlg dlg(kLoopback);
+    dlg.Create();
+    Click(dlg, 1021);
+    ASSERT_EQ(rec.records().size(), 1u);
+    ExpectRecord(rec.records()[0], english);
+    EXPECT_TRUE(AllDisabled(dlg));
+    EXPECT_EQ(Checked(dlg), kNone);
+    EXPECT_FALSE(dlg.IsTimerRunning(1));
+    EXPECT_EQ(dlg.m_link.port(), 4000);
+    // Stop while idle only clears what is already clear.
+    Click(dlg, 1035);
+    EXPECT_TRUE(AllDisabled(dlg));
+    EXPECT_EQ(rec.records().size(), 1u);
+  }
+}
+
+TEST(StatusMonitor, BoxesFollowThePrinterStatus) {
+  NETNS_OR_SKIP();
+  SimProcess sim(SimArgs({"--status", "14000000"}));
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  dk::ScopedRecorder rec;
+  CStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  EXPECT_TRUE(rec.records().empty());
+  EXPECT_TRUE(AllEnabled(dlg));
+  EXPECT_TRUE(dlg.IsTimerRunning(1));
+  ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= 2; }));
+  EXPECT_EQ(Checked(dlg), kNone) << "14 00 00 00: drawer closed, nothing else";
+
+  struct Case {
+    const char* status;
+    Boxes boxes;  // DrawerOpened, SystemBusy, CoverOpened, MovePaper, CutPaper, Paperless
+  };
+  const Case cases[] = {
+      {"10 00 00 00", {1, 0, 0, 0, 0, 0}},  // drawer bit clear: the drawer is open
+      {"7F 80 08 00", kAllButDrawer},
+      {"2C 00 00 00", {0, 1, 1, 0, 0, 0}},
+      {"00 80 08 00", {1, 0, 0, 0, 1, 1}},
+      {"44 00 00 00", {0, 0, 0, 1, 0, 0}},
+      {"97 7F F7 FF", kNone},                  // every bit but the six read
+      {"18 00 00 00 FF", {1, 1, 0, 0, 0, 0}},  // a fifth byte is ignored
+      // Longer than a poll reads: every answer must still be read from its first byte.
+      {"48 00 00 00 00 00", {1, 1, 0, 1, 0, 0}},
+      {"14 00 00 00", kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_EQ(ControlRequest(sim.control_path(), std::string("status ") + c.status), "ok");
+    EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == c.boxes; }))
+        << "showing " << Describe(Checked(dlg)) << ", want " << Describe(c.boxes);
+    // And it stays so over the next polls.
+    const std::size_t seen = Queries(sim);
+    ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= seen + 3; }));
+    EXPECT_EQ(Checked(dlg), c.boxes) << "showing " << Describe(Checked(dlg));
+  }
+
+  // A click on an enabled box lasts only until the next answer.
+  Click(dlg, 1028);
+  EXPECT_EQ(dlg.IsDlgButtonChecked(1028), 1);
+  EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == kNone; }));
+  EXPECT_TRUE(rec.records().empty());
+  EXPECT_EQ(sim.Count(IsStatusAccept), 1u) << "one connection for the whole run";
+}
+
+TEST(StatusMonitor, StartThenStopClearsAndDisablesTheBoxesAndKeepsTheConnection) {
+  NETNS_OR_SKIP();
+  SimProcess sim(SimArgs({"--status", "7F800800"}));
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  dk::ScopedRecorder rec;
+  CStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+
+  Click(dlg, 1035);
+  EXPECT_EQ(Checked(dlg), kNone);
+  EXPECT_TRUE(AllDisabled(dlg));
+  EXPECT_FALSE(dlg.IsTimerRunning(1));
+  const std::size_t queries = Queries(sim);
+  Spin(milliseconds(350));
+  EXPECT_EQ(Queries(sim), queries) << "no polls after stop";
+  EXPECT_EQ(Checked(dlg), kNone);
+  EXPECT_TRUE(dlg.m_link.holdsSocket());
+  EXPECT_EQ(sim.Count([](const LogLine& l) { return l.kind == "close"; }), 0u)
+      << "stop leaves the connection open";
+
+  // A second stop is harmless; a new start connects afresh and closes the old connection.
+  Click(dlg, 1035);
+  EXPECT_TRUE(AllDisabled(dlg));
+  Click(dlg, 1021);
+  EXPECT_TRUE(AllEnabled(dlg));
+  EXPECT_TRUE(sim.WaitFor([](const LogLine& l) { return ClosedByUs(l, "1"); }));
+  EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+  EXPECT_GE(Queries(sim, "2"), 1u);
+  EXPECT_TRUE(rec.records().empty());
+}
+
+TEST(StatusMonitor, StartingTwiceReconnectsAndPollsTheNewConnection) {
+  NETNS_OR_SKIP();
+  SimProcess sim(SimArgs());
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  dk::ScopedRecorder rec;
+  CStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  ASSERT_TRUE(SpinUntil([&] { return Queries(sim, "1") >= 2; }));
+  Click(dlg, 1021);
+  EXPECT_TRUE(rec.records().empty());
+  EXPECT_TRUE(dlg.IsTimerRunning(1));
+  EXPECT_TRUE(AllEnabled(dlg));
+  ASSERT_TRUE(sim.WaitFor([](const LogLine& l) { return ClosedByUs(l, "1"); }));
+  const std::size_t onFirst = Queries(sim, "1");
+  EXPECT_TRUE(SpinUntil([&] { return Queries(sim, "2") >= 3; }));
+  EXPECT_EQ(Queries(sim, "1"), onFirst);
+  EXPECT_EQ(sim.Count(IsStatusAccept), 2u);
+}
+
+TEST(StatusMonitor, FailedRestartKeepsPollingSilentlyWithTheLastValues) {
+  NETNS_OR_SKIP();
+  auto sim = std::make_unique<SimProcess>(SimArgs({"--status", "7F800800"}));
+  ASSERT_TRUE(sim->ready()) << sim->failure();
+  dk::ScopedRecorder rec;
+  CStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+
+  // The printer goes away: its connection ends and the new attempt is refused.
+  EXPECT_EQ(sim->Stop(), 0);
+  Spin(milliseconds(250));  // polls on the closed connection change nothing
+  EXPECT_EQ(Checked(dlg), kAllButDrawer);
+  Click(dlg, 1021);
+  ASSERT_EQ(rec.records().size(), 1u);
+  ExpectRecord(rec.records()[0], false);
+  EXPECT_TRUE(dlg.IsTimerRunning(1));
+  EXPECT_TRUE(AllEnabled(dlg));
+
+  Spin(milliseconds(400));
+  EXPECT_EQ(Checked(dlg), kAllButDrawer) << "showing " << Describe(Checked(dlg));
+  EXPECT_EQ(rec.records().size(), 1u) << "failed polls stay silent";
+
+  Click(dlg, 1035);
+  EXPECT_EQ(Checked(dlg), kNone);
+  EXPECT_TRUE(AllDisabled(dlg));
+}
+
+TEST(StatusMonitor, ShortAnswersLeaveTheBoxesAsTheyAre) {
+  NETNS_OR_SKIP();
+  SimProcess sim(SimArgs({"--status", "7F800800", "--reply-bytes", "3"}));
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto shortAnswers = [&] {
+    return sim.Count([](const LogLine& l) { return l.kind == "tx" && l.Get("hex").size() == 6; });
+  };
+  dk::ScopedRecorder rec;
+  CStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  ASSERT_TRUE(SpinUntil([&] { return shortAnswers() >= 4; }));
+  Spin(milliseconds(120));
+  EXPECT_EQ(Checked(dlg), kNone) << "showing " << Describe(Checked(dlg));
+  EXPECT_TRUE(AllEnabled(dlg));
+
+  // Full answers show; short ones after them change nothing, whatever the status is.
+  ASSERT_EQ(ControlRequest(sim.control_path(), "reply-bytes off"), "ok");
+  ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+  ASSERT_EQ(ControlRequest(sim.control_path(), "reply-bytes 3"), "ok");
+  ASSERT_EQ(ControlRequest(sim.control_path(), "status 10 00 00 00"), "ok");
+  const std::size_t before = shortAnswers();
+  ASSERT_TRUE(SpinUntil([&] { return shortAnswers() >= before + 4; }));
+  Spin(milliseconds(120));
+  EXPECT_EQ(Checked(dlg), kAllButDrawer) << "showing " << Describe(Checked(dlg));
+  EXPECT_TRUE(rec.records().empty());
+}
+
+// Records what the boxes show after every poll.
+class ObservedStatusDlg : public CStatusDlg {
+ public:
+  using CStatusDlg::CStatusDlg;
+  void OnTimer(unsigned id) override {
+    CStatusDlg::OnTimer(id);
+    shown.push_back(Checked(*this));
+  }
+  std::vector<Boxes> shown;
+};
+
+TEST(StatusMonitor, LateAnswersThatPileUpAreNeverDecodedFromTheirMiddle) {
+  NETNS_OR_SKIP();
+  // Answers come 300 ms after their query while polls go every ~100 ms; when the printer then
+  // answers at once, each poll finds a fresh answer and a late one waiting together.
+  SimProcess sim(SimArgs({"--status", "7F800800", "--reply-delay", "300"}));
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  dk::ScopedRecorder rec;
+  ObservedStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= 6; }));
+  ASSERT_EQ(ControlRequest(sim.control_path(), "reply-delay 0"), "ok");
+  const std::size_t late = Queries(sim);
+  ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= late + 8; }));
+  ASSERT_GE(dlg.shown.size(), 12u);
+  EXPECT_EQ(dlg.shown.back(), kAllButDrawer);
+  bool answered = false;
+  for (std::size_t i = 0; i < dlg.shown.size(); ++i) {
+    const Boxes& b = dlg.shown[i];
+    if (b == kAllButDrawer) answered = true;
+    EXPECT_TRUE(b == kAllButDrawer || (!answered && b == kNone))
+        << "poll " << i << " showed " << Describe(b);
+  }
+  EXPECT_TRUE(rec.records().empty());
+}
+
+TEST(StatusWindow, EscapeIsEatenWhileExitAndTheCloseBoxEndTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(CStatusDlg&)> end;
+  };
+  const Case cases[] = {
+      {"Exit", [](CStatusDlg& d) { Click(d, 2); }},
+      {"close box", [](CStatusDlg& d) { d.window()->close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CStatusDlg dlg(kLoopback);
+    bool stillRunning = false;
+    HookScope hook([&](dk::CDialog& d) {
+      ASSERT_EQ(&d, &dlg);
+      QTest::keyClick(d.window(), Qt::Key_Escape);
+      dlg.SetFocusTo(1035);
+      QTest::keyClick(d.GetDlgItem(1035), Qt::Key_Escape);
+      stillRunning = d.IsRunning() && d.window()->isVisible();
+      // Leave from inside the running loop, as a user would.
+      QTimer::singleShot(20, d.window(), [&] { c.end(dlg); });
+    });
+    EXPECT_EQ(dlg.DoModal(), dk::IDCANCEL);
+    EXPECT_TRUE(stillRunning) << "Escape closed the window";
+  }
+}
+
+TEST(StatusWindow, ModalRunPollsUntilExitAndTheConnectionEndsWithTheWindowObject) {
+  NETNS_OR_SKIP();
+  SimProcess sim(SimArgs({"--status", "10000000"}));
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  dk::ScopedRecorder rec;
+  auto dlg = std::make_unique<CStatusDlg>(kLoopback);
+  Boxes atExit{};
+  HookScope hook([&](dk::CDialog& d) {
+    Click(d, 1021);
+    QTimer::singleShot(600, d.window(), [&] {
+      atExit = Checked(*dlg);
+      Click(*dlg, 2);
+    });
+  });
+  EXPECT_EQ(dlg->DoModal(), dk::IDCANCEL);
+  EXPECT_EQ(atExit, (Boxes{1, 0, 0, 0, 0, 0}));
+  EXPECT_GE(Queries(sim), 3u);
+  EXPECT_TRUE(rec.records().empty());
+
+  // The window and its timer are gone; the link lives on with the object.
+  const std::size_t queries = Queries(sim);
+  Spin(milliseconds(300));
+  EXPECT_EQ(Queries(sim), queries);
+  EXPECT_EQ(sim.Count([](const LogLine& l) { return l.kind == "close"; }), 0u);
+  dlg.reset();
+  EXPECT_TRUE(sim.WaitFor([](const LogLine& l) { return ClosedByUs(l, "1"); }));
+}
+
+}  // namespace
+}  // namespace statustest

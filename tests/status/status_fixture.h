@@ -1,0 +1,69 @@
+// Helpers for the status monitor tests: the six boxes, the language, a real event loop and the
+// virtual printer's view of the queries.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogkit/dialog.h"
+#include "tests/printer-sim/sim_harness.h"
+
+namespace statustest {
+
+constexpr std::uint32_t kLoopback = 0x7F000001;  // 127.0.0.1
+
+// The boxes by flag: DrawerOpened, SystemBusy, CoverOpened, MovePaper, CutPaper, Paperless.
+constexpr std::array<int, 6> kBoxIds = {1027, 1030, 1029, 1031, 1028, 1034};
+using Boxes = std::array<int, 6>;  // check state of each box, in the order of kBoxIds
+
+Boxes Checked(const dk::CDialog& dlg);
+std::array<bool, 6> Enabled(const dk::CDialog& dlg);
+bool AllDisabled(const dk::CDialog& dlg);
+bool AllEnabled(const dk::CDialog& dlg);
+std::string Describe(const Boxes& boxes);
+
+// Sets the interface language for the life of the object.
+class LanguageScope {
+ public:
+  explicit LanguageScope(bool english);
+  ~LanguageScope();
+  LanguageScope(const LanguageScope&) = delete;
+  LanguageScope& operator=(const LanguageScope&) = delete;
+
+ private:
+  std::uint8_t previous_;
+};
+
+// Installs a modal hook for the life of the object.
+class HookScope {
+ public:
+  explicit HookScope(dk::ModalHook hook);
+  ~HookScope();
+  HookScope(const HookScope&) = delete;
+  HookScope& operator=(const HookScope&) = delete;
+
+ private:
+  dk::ModalHook previous_;
+};
+
+// Runs the Qt event loop for real (timers fire, handlers block as they do) until pred holds or
+// timeout passes; returns pred's last result.
+bool SpinUntil(const std::function<bool()>& pred,
+               std::chrono::milliseconds timeout = std::chrono::seconds(3));
+void Spin(std::chrono::milliseconds duration);
+
+// A real left click on the control.
+void Click(const dk::CDialog& dlg, int id);
+
+// ESC v queries the printer received on port 4000 (of one connection when conn is not empty).
+std::size_t Queries(const simtest::SimProcess& sim, const std::string& conn = "");
+bool IsStatusAccept(const simtest::LogLine& l);
+
+// The printer with a control channel, started in the test's private namespace.
+std::vector<std::string> SimArgs(std::vector<std::string> extra = {});
+
+}  // namespace statustest

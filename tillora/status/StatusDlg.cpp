@@ -1,0 +1,111 @@
+#include "tillora/status/StatusDlg.h"
+
+#include <array>
+
+#include "platform/clock.h"
+#include "tillora/protocol/Status.h"
+#include "tillora/resources/templates.h"
+#include "tillora/shell/Lang.h"
+
+namespace {
+
+// Button 2 has no entry: as the cancel button it ends the dialog through OnCancel.
+const dk::MessageEntry<CStatusDlg> kMessageMap[] = {
+    {1021, dk::Event::Clicked, &CStatusDlg::OnStartMonitor},
+    {1035, dk::Event::Clicked, &CStatusDlg::OnStopMonitor},
+};
+
+constexpr std::uint16_t kStatusPort = 4000;
+constexpr unsigned kPollTimer = 1;
+constexpr unsigned kPollPeriodMs = 10;
+// The printer needs this long to answer ESC v; the link's receive does not wait for it.
+constexpr unsigned kReplyWaitMs = 100;
+constexpr std::size_t kReplyMax = 5;
+constexpr int kVirtualKeyEscape = 27;
+
+// The six boxes in the order they are enabled, set and cleared.
+constexpr std::array<int, 6> kBoxes = {1027, 1030, 1029, 1031, 1028, 1034};
+
+struct ControlText {
+  int id;
+  const char* chinese;
+  const char* english;
+};
+constexpr ControlText kTexts[] = {
+    {1034, "缺纸", "Paperless"},
+    {1027, "钱箱开", "DrawerOpened"},
+    {1031, "走纸", "MovePaper"},
+    {1029, "面盖开", "CoverOpened"},
+    {1028, "切纸", "CutPaper"},
+    {1030, "系统忙", "SystemBusy"},
+    {1021, "开始监视", "StartMonitor"},
+    {1035, "停止监视", "StopMonitor"},
+    {2, "退出", "Exit"},
+};
+
+}  // namespace
+
+CStatusDlg::CStatusDlg(std::uint32_t address, dk::CDialog* parent)
+    : dk::CDialog(StatusTemplate(), parent), m_printerAddress(address) {
+  BindMessageMap(this, kMessageMap);
+}
+
+CStatusDlg::~CStatusDlg() = default;
+
+void CStatusDlg::DoDataExchange(dk::CDataExchange*) {}
+
+bool CStatusDlg::PreTranslateMessage(const dk::KeyMessage& msg) {
+  // Escape must not close the monitor: only Exit and the close box do.
+  if (msg.virtualKey == kVirtualKeyEscape) return true;
+  return dk::CDialog::PreTranslateMessage(msg);
+}
+
+bool CStatusDlg::OnInitDialog() {
+  dk::CDialog::OnInitDialog();
+  for (const ControlText& t : kTexts) SetDlgItemText(t.id, Tr(t.chinese, t.english));
+  for (int id : kBoxes) EnableDlgItem(id, false);
+  return true;
+}
+
+void CStatusDlg::OnStartMonitor() {
+  m_link.SetPort(kStatusPort);
+  if (!m_link.ConnectAddress(m_printerAddress)) {
+    MessageBox(Tr("获取数据失败!", "Get data failed!"), "Error", dk::Icon::Stop);
+    return;
+  }
+  for (int id : kBoxes) EnableDlgItem(id, true);
+  SetTimer(kPollTimer, kPollPeriodMs);
+}
+
+void CStatusDlg::OnTimer(unsigned) {
+  m_link.Send(kStatusQuery.data(), kStatusQuery.size());  // a failed send shows up as no reply
+  platform::CurrentClock().Sleep(kReplyWaitMs);
+  std::array<std::uint8_t, kReplyMax> reply{};
+  std::size_t count = reply.size();
+  if (!m_link.Receive(reply.data(), &count)) return;
+  if (count == reply.size()) DiscardLeftoverReply();
+  const auto flags = DecodeStatusReply(reply.data(), count);
+  if (!flags) return;
+  const bool checked[] = {flags->DrawerOpened, flags->SystemBusy, flags->CoverOpened,
+                          flags->MovePaper,    flags->CutPaper,   flags->Paperless};
+  for (std::size_t i = 0; i < kBoxes.size(); ++i) CheckDlgButton(kBoxes[i], checked[i] ? 1 : 0);
+}
+
+// Replies have no framing. When late answers pile up, a full read leaves the rest of them queued,
+// and the next poll would decode from the middle of a reply and show flags the printer never
+// sent. Dropping what is left starts the next poll on the boundary of a fresh answer.
+void CStatusDlg::DiscardLeftoverReply() {
+  constexpr int kMaxReads = 16;  // a printer that never stops talking cannot hold the window
+  std::array<std::uint8_t, 256> scrap{};
+  for (int i = 0; i < kMaxReads; ++i) {
+    std::size_t n = scrap.size();
+    if (!m_link.Receive(scrap.data(), &n) || n < scrap.size()) return;
+  }
+}
+
+void CStatusDlg::OnStopMonitor() {
+  KillTimer(kPollTimer);
+  for (int id : kBoxes) CheckDlgButton(id, 0);
+  for (int id : kBoxes) EnableDlgItem(id, false);
+  // The link stays connected: the next start or the window's end closes it.
+}
