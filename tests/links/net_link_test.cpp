@@ -133,6 +133,18 @@ TEST(NetLink, TextThatIsNoAddressFailsAtOnce) {
   }
 }
 
+TEST(NetLink, AllZeroAddressNeverReachesThisComputer) {
+  NETNS_OR_SKIP();
+  // Linux routes a connect to 0.0.0.0 to the local host; a blank printer address must not find a
+  // local listener that way.
+  auto listener = testpeer::Listen("127.0.0.1", 9100);
+  CNetLink link;
+  auto start = Clock::now();
+  EXPECT_FALSE(link.ConnectAddress(0));
+  EXPECT_FALSE(link.Connect("0.0.0.0"));
+  EXPECT_LT(SecondsSince(start), 0.5);
+}
+
 TEST(NetLink, ConnectingAgainClosesTheFirstSocket) {
   NETNS_OR_SKIP();
   auto listener = testpeer::Listen("127.0.0.1", 9100);

@@ -36,6 +36,9 @@ bool CNetLink::ConnectNetworkOrder(std::uint32_t addressNetworkOrder) {
   if (!platform::TcpSetReceiveTimeout(fd, kSocketTimeoutMs, nullptr)) return false;
   if (!platform::TcpSetSendTimeout(fd, kSocketTimeoutMs, nullptr)) return false;
   if (!platform::SetNonBlocking(fd, nullptr)) return false;
+  // 0.0.0.0 names no printer: Linux would quietly connect it to this computer itself, while the
+  // address a blank control gives must fail like any address where no printer answers.
+  if (addressNetworkOrder == 0) return false;
   m_connected = platform::TcpConnect(fd, addressNetworkOrder, m_port, kConnectWaitMs, nullptr);
   return m_connected;
 }
