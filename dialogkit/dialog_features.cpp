@@ -161,8 +161,6 @@ void CDialog::SetDlgItemFont(int id, int pixelHeight, int weight) {
   if (weight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   c.baseFont = f;
   window_->FitControl(c);
-  c.widget->setFont(
-      c.widget->font());  // FitControl may have kept the base font: it is set either way
 }
 
 void CDialog::SetDlgItemTextColor(int id, int r, int g, int b) {

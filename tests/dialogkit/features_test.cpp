@@ -127,6 +127,23 @@ TEST(AboutEntry, RightClickOnTheBackgroundOffersItAndItSendsTheCommand) {
   EXPECT_EQ(dlg.sysCommands, (std::vector<unsigned>{SC_ABOUT}));
   dlg.TriggerAboutEntry();
   EXPECT_EQ(dlg.sysCommands.size(), 2u);
+  // Alt+Space, the system menu's key, opens the same menu.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg.window(),
+                  Qt::Key_Space, Qt::AltModifier);
+  auto* byKey = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(byKey, nullptr);
+  EXPECT_EQ(byKey, menu);
+  byKey->close();
+}
+
+TEST(AboutEntry, NoEntryNoMenu) {
+  ProbeDialog dlg(Simple());
+  dlg.Create();
+  ASSERT_TRUE(dktest::ShowActive(dlg));
+  QTest::keyClick(dlg.window(), Qt::Key_Space, Qt::AltModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  dlg.TriggerAboutEntry();
+  EXPECT_TRUE(dlg.sysCommands.empty());
 }
 
 TEST(WindowFlags, FixedSizeMinimiseBoxNoMaximiseBox) {
