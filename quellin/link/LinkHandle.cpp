@@ -1,0 +1,24 @@
+#include "quellin/link/LinkHandle.h"
+
+#include <utility>
+
+CLinkHandle::CLinkHandle(platform::UniqueFd fd) : fd_(std::move(fd)) {
+  kind_ = fd_.valid() ? Kind::Open : Kind::Zero;
+}
+
+CLinkHandle CLinkHandle::Invalid() {
+  CLinkHandle h;
+  h.kind_ = Kind::Invalid;
+  return h;
+}
+
+void CLinkHandle::Close() {
+  fd_.reset();
+  kind_ = Kind::Zero;
+  hasTimeouts_ = false;
+}
+
+void CLinkHandle::SetTimeouts(const CommTimeouts& timeouts) {
+  timeouts_ = timeouts;
+  hasTimeouts_ = true;
+}

@@ -1,0 +1,5 @@
+#include "quellin/ui/MyApp.h"
+
+int main(int argc, char** argv) {
+  return TheApp().Run(argc, argv);
+}

@@ -1,0 +1,10 @@
+#include "quellin/resources/strings.h"
+
+std::string LoadString(int id) {
+  switch (id) {
+    case 101:
+      return "关于 Quellin(&A)...";
+    default:
+      return "";
+  }
+}

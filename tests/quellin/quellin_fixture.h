@@ -1,0 +1,93 @@
+// The Bluetooth tool's real window, built offscreen, with message boxes recorded, and the
+// program-wide link put back to "nothing open" around every test.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "dialogkit/dialog.h"
+#include "dialogkit/messagebox.h"
+#include "gtest/gtest.h"
+#include "quellin/link/LinkState.h"
+#include "quellin/resources/templates.h"
+#include "quellin/ui/MyDlg.h"
+#include "quellin/ui/WindowRules.h"
+
+namespace qtest {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void ResetLink() {
+  g_hLink.Close();
+  g_bConnected = false;
+}
+
+class QuellinWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLink();
+    dlg.Create();
+  }
+  void TearDown() override { ResetLink(); }
+
+  void Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
+
+  // Types into the editable field of a combo, as the user would, replacing what it showed.
+  void TypeInto(int comboId, const std::string& text) {
+    auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(comboId));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(combo->lineEdit(), QString::fromStdString(text));
+  }
+
+  void TypeEdit(int editId, const std::string& text) {
+    auto* edit = qobject_cast<QLineEdit*>(dlg.GetDlgItem(editId));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  }
+
+  // The window against one row of the state table.
+  void ExpectState(LinkView view) {
+    const WindowRules r = RulesFor(view);
+    const bool connected = view != LinkView::Disconnected;
+    EXPECT_EQ(g_bConnected, connected);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_CONNECTION), r.connectionText);
+    for (int id : {IDC_NAME_SET, IDC_PASSWORD_SET, IDC_PASSWORD_QUERY})
+      EXPECT_EQ(dlg.IsDlgItemEnabled(id), r.commandsEnabled) << "control " << id;
+    for (int id : {IDC_PORT, IDC_BAUD})
+      EXPECT_EQ(dlg.IsDlgItemEnabled(id), r.portChoiceEnabled) << "control " << id;
+    for (int id : {IDC_BAUD, IDC_BAUD_LABEL})
+      EXPECT_EQ(dlg.IsDlgItemVisible(id), r.baudShown) << "control " << id;
+    switch (view) {
+      case LinkView::Disconnected:
+        EXPECT_TRUE(g_hLink.IsZero());
+        break;
+      case LinkView::ConnectedSerial:
+      case LinkView::ConnectedUsb:
+        EXPECT_TRUE(g_hLink.IsOpen());
+        break;
+      case LinkView::ConnectedUsbOpenFailed:
+        EXPECT_TRUE(g_hLink.IsInvalid());
+        break;
+    }
+  }
+
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> out;
+    for (const auto& r : recorder.records()) out.push_back(r.text);
+    return out;
+  }
+
+  dk::ScopedRecorder recorder;
+  CMyDlg dlg;
+};
+
+}  // namespace qtest

@@ -1,0 +1,25 @@
+// Saves the whole screen of the X display in $DISPLAY as a PNG: quellin_screen_grab OUT.png.
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QGuiApplication app(argc, argv);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) {
+    std::fprintf(stderr, "no screen\n");
+    return 1;
+  }
+  const QPixmap shot = screen->grabWindow(0);
+  if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    std::fprintf(stderr, "could not grab or save the screen\n");
+    return 1;
+  }
+  return 0;
+}
