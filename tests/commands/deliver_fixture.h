@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,10 +125,14 @@ struct Message {
 
 inline std::string IconName(dk::Icon icon) {
   switch (icon) {
-    case dk::Icon::None: return "none";
-    case dk::Icon::Stop: return "stop";
-    case dk::Icon::Exclamation: return "exclamation";
-    case dk::Icon::Information: return "information";
+    case dk::Icon::None:
+      return "none";
+    case dk::Icon::Stop:
+      return "stop";
+    case dk::Icon::Exclamation:
+      return "exclamation";
+    case dk::Icon::Information:
+      return "information";
   }
   return "?";
 }
@@ -169,7 +173,9 @@ inline std::vector<std::string> SimOnLoopback(std::vector<std::string> more = {}
   return o;
 }
 
-inline std::string Hex(const Bytes& b) { return testsim::ToHex(b); }
+inline std::string Hex(const Bytes& b) {
+  return testsim::ToHex(b);
+}
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -13,7 +13,7 @@ namespace {
 
 using namespace cmdtest;
 
-const ByteString kFirst = {0x1D, 0x68, 0x00};        // a string that ends in a zero byte
+const ByteString kFirst = {0x1D, 0x68, 0x00};         // a string that ends in a zero byte
 const ByteString kSecond = {0x00, 0x1D, 0x6B, 0x41};  // and one that starts with one
 const std::string kBothHex = "1D6800001D6B41";
 
@@ -144,21 +144,27 @@ const Message kConnectFailedEn{"Error", "Connect failed!", dk::Icon::Stop};
 
 std::vector<FailureCase> FailureCases() {
   return {
-      {"Enet, no field filled", Enet, [](MainWindow& w) { w.ClearPrinterAddress(); },
+      {"Enet, no field filled",
+       Enet,
+       [](MainWindow& w) { w.ClearPrinterAddress(); },
        {"WARNING", "请输入一个有效的IP地址!", dk::Icon::Exclamation},
        {"WARNING", "Please enter a valid IP address!", dk::Icon::Exclamation}},
-      {"Enet, refused", Enet, [](MainWindow& w) { w.SetPrinterAddress(kLoopback); },
+      {"Enet, refused",
+       Enet,
+       [](MainWindow& w) { w.SetPrinterAddress(kLoopback); },
        {"Error", "连接失败!请检查IP是否正确!", dk::Icon::Stop},
        {"Error", "Connect failed!Please make sure the ip address is correct!", dk::Icon::Stop}},
-      {"Enet, 0.0.0.0 typed", Enet, [](MainWindow& w) { w.SetPrinterAddress(0); },
+      {"Enet, 0.0.0.0 typed",
+       Enet,
+       [](MainWindow& w) { w.SetPrinterAddress(0); },
        {"Error", "连接失败!请检查IP是否正确!", dk::Icon::Stop},
        {"Error", "Connect failed!Please make sure the ip address is correct!", dk::Icon::Stop}},
-      {"COM, no such port", Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; },
-       kConnectFailedZh, kConnectFailedEn},
+      {"COM, no such port", Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; }, kConnectFailedZh,
+       kConnectFailedEn},
       {"COM, not a serial line", Com, [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; },
        kConnectFailedZh, kConnectFailedEn},
-      {"LPT, no such port", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; },
-       kConnectFailedZh, kConnectFailedEn},
+      {"LPT, no such port", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; }, kConnectFailedZh,
+       kConnectFailedEn},
       {"USB, no printer", Usb, [](MainWindow&) {}, kConnectFailedZh, kConnectFailedEn},
   };
 }
@@ -202,8 +208,9 @@ TEST(DeliverCommand, BlankAddressConnectsToNothing) {
 
   ASSERT_EQ(boxes.records().size(), 1u);
   // A connection would be logged at once; give it a moment to show that none came.
-  EXPECT_FALSE(sim.WaitUntil([](const testsim::SimProcess& s) { return !s.Events("accept").empty(); },
-                             std::chrono::milliseconds(200)));
+  EXPECT_FALSE(
+      sim.WaitUntil([](const testsim::SimProcess& s) { return !s.Events("accept").empty(); },
+                    std::chrono::milliseconds(200)));
 }
 
 TEST(DeliverCommand, RefusedConnectionIsReportedQuickly) {

@@ -228,7 +228,9 @@ int SimProcess::Stop(int sig) {
   return status;
 }
 
-std::vector<SimEvent> SimProcess::Events() const { return ParseSimLog(ReadWholeFile(logPath())); }
+std::vector<SimEvent> SimProcess::Events() const {
+  return ParseSimLog(ReadWholeFile(logPath()));
+}
 
 std::vector<SimEvent> SimProcess::Events(const std::string& kind) const {
   std::vector<SimEvent> out;

@@ -81,7 +81,8 @@ class SimProcess {
   Bytes ReceivedOnPort(const std::string& port) const;
 
   // Polls the log until pred holds for it (or timeout passes); returns whether it did.
-  bool WaitUntil(const std::function<bool(const SimProcess&)>& pred, Millis timeout = Millis(5000)) const;
+  bool WaitUntil(const std::function<bool(const SimProcess&)>& pred,
+                 Millis timeout = Millis(5000)) const;
   // Until the connection has delivered at least count bytes.
   bool WaitForBytes(const std::string& port, int conn, std::size_t count,
                     Millis timeout = Millis(5000)) const;

@@ -1,5 +1,142 @@
+// The Print button and the content box: the typed text (or its hexadecimal bytes) printed as
+// often as the repeat count says, over the chosen port; while HEX is ticked every change of the
+// content is checked.
+#include "tillora/protocol/TextPrint.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "dialogkit/ipaddress.h"
+#include "platform/clock.h"
+#include "platform/text_codec.h"
+#include "tillora/links/NetLink.h"
+#include "tillora/links/PortLink.h"
+#include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
-// Placeholders until the handlers of this file are written.
-void CPosDlg::OnPrint() {}
-void CPosDlg::OnContentChange() {}
+namespace {
+
+constexpr int kPrinterAddressCtrl = 1003;
+constexpr int kContentEdit = 1009;
+constexpr int kHexCheck = 1020;
+// A pause after every job lets the printer take it before the next one arrives; the longer one
+// at the end lets it finish before the port is released (or the window goes on).
+constexpr unsigned kAfterJobMs = 10;
+constexpr unsigned kAfterPrintMs = 100;
+
+void Sleep(unsigned ms) {
+  platform::CurrentClock().Sleep(ms);
+}
+
+void ShowConnectFailed(CPosDlg& dlg) {
+  dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+}
+
+void ShowSendFailed(CPosDlg& dlg) {
+  dlg.MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
+}
+
+void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
+  std::uint32_t address = 0;
+  dlg.IpCtrl(kPrinterAddressCtrl).GetAddress(&address);
+  if (address == 0) {
+    dlg.MessageBox(Tr("请输入一个有效IP地址!", "Please enter a valid IP address!"), "WARNING",
+                   dk::Icon::Exclamation);
+    return;
+  }
+  {
+    CNetLink link;
+    if (!link.ConnectAddress(address)) {
+      dlg.MessageBox(Tr("连接失败,请检查IP是否正确!", "Connect failed!"), "Error", dk::Icon::Stop);
+      return;
+    }
+    dlg.UpdateData(true);
+    if (dlg.m_content.empty()) {
+      dlg.MessageBox(Tr("请输入要打印的内容!", "Please enter the content printed!"),
+                     Tr("提示", "PROMPT"), dk::Icon::Exclamation);
+      return;
+    }
+    // A printer that hangs up makes the sends fail quietly (never a SIGPIPE); the repeats go on.
+    for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
+      link.Send(job.data(), job.size());
+      Sleep(kAfterJobMs);
+    }
+  }
+  Sleep(kAfterPrintMs);
+}
+
+void PrintByPort(CPosDlg& dlg, const Bytes& job) {
+  const bool serial = dlg.m_portKind == Com;
+  CPortLink link;
+  if (!link.Open(serial ? dlg.m_comName : dlg.m_lptName)) {
+    ShowConnectFailed(dlg);
+    return;
+  }
+  // A parallel port has no line settings; a serial one gets the rate and 8N1.
+  if (serial && !link.SetBaudRate(dlg.m_baudRate)) {
+    ShowConnectFailed(dlg);
+    return;
+  }
+  for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
+    if (!link.Write(job.data(), job.size())) {
+      ShowSendFailed(dlg);
+      return;
+    }
+    Sleep(kAfterJobMs);
+  }
+  Sleep(kAfterPrintMs);
+}
+
+// The window keeps this link open between prints; a device change closes it when the printer
+// has gone, and the next print opens it afresh.
+void PrintByUsb(CPosDlg& dlg, const Bytes& job) {
+  if (!dlg.m_usbLink.IsOpen() && !dlg.m_usbLink.Open()) {
+    ShowConnectFailed(dlg);
+    return;
+  }
+  for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
+    if (!dlg.m_usbLink.Write(job.data(), job.size())) {
+      ShowSendFailed(dlg);
+      return;
+    }
+    Sleep(kAfterJobMs);
+  }
+  Sleep(kAfterPrintMs);
+}
+
+}  // namespace
+
+void CPosDlg::OnPrint() {
+  // A failed range check has shown its message; the print goes on with the members as they are.
+  UpdateData(true);
+  const Bytes text = platform::ToGbk(m_content);
+  const Bytes job =
+      BuildTextPrintCommand(IsDlgButtonChecked(kHexCheck) == 1 ? ParseHexText(text) : text);
+  switch (m_portKind) {
+    case Enet:
+      PrintByNetwork(*this, job);
+      break;
+    case Com:
+    case Lpt:
+      PrintByPort(*this, job);
+      break;
+    case Usb:
+      PrintByUsb(*this, job);
+      break;
+  }
+}
+
+void CPosDlg::OnContentChange() {
+  if (IsDlgButtonChecked(kHexCheck) != 1) return;
+  UpdateData(true);
+  const std::optional<std::size_t> bad = FindInvalidHexChar(platform::ToGbk(m_content));
+  if (!bad) return;
+  MessageBox(Tr("请输入正确的十六进制数!", "Please enter a correct hexadecimal digit"), "WARNING",
+             dk::Icon::Exclamation);
+  // The text is unchanged, so putting it back into the edit raises no new change.
+  UpdateData(false);
+  // The check counts GBK bytes (a Chinese character is two); the edit counts characters.
+  const int at = static_cast<int>(platform::GbkOffsetToCharIndex(m_content, *bad));
+  EditSetSel(kContentEdit, at, at + 1);
+}
