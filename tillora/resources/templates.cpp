@@ -55,7 +55,9 @@ const DialogTemplate& MainTemplate() {
           {1017, ControlKind::IpAddress, "", 89, 139, 100, 15, kTab},
           {1018, ControlKind::PushButton, "设置ID", 195, 139, 57, 12, kTab},
           {1051, ControlKind::Label, "选择型号:", 9, 12, 44, 8, kStatic},
-          {1000, ControlKind::ComboDropDown, "", 89, 9, 100, 50, kTab | kSorted | kVScroll},
+          // Not sorted: the models are listed in the order they are added, so entry 0 is the
+          // model without a cutter, which the Cutter button's rule counts on.
+          {1000, ControlKind::ComboDropDown, "", 89, 9, 100, 50, kTab | kVScroll},
           {1057, ControlKind::Label, "选择条码类型:", 9, 168, 74, 8, kStatic},
           {1037, ControlKind::ComboDropDown, "", 89, 166, 59, 61, kTab | kVScroll},
           {1038, ControlKind::PushButton, "打印条码", 195, 166, 57, 12, kTab},
@@ -148,14 +150,14 @@ const DialogTemplate& BaudRateTemplate() {
 }
 
 const MenuTemplate& ChineseMenu() {
-  static const MenuTemplate m{131,
-                              {
-                                  {"设置",
-                                   0,
-                                   {{"钱箱功能设置", ID_DRAWER_FUNCTION_SET, {}},
-                                    {"波特率设置", ID_SET_BAUD_RATE, {}}}},
-                                  {"帮助", 0, {{"关于", ID_ABOUT, {}}}},
-                              }};
+  static const MenuTemplate m{
+      131,
+      {
+          {"设置",
+           0,
+           {{"钱箱功能设置", ID_DRAWER_FUNCTION_SET, {}}, {"波特率设置", ID_SET_BAUD_RATE, {}}}},
+          {"帮助", 0, {{"关于", ID_ABOUT, {}}}},
+      }};
   return m;
 }
 

@@ -3,16 +3,30 @@
 #include <QSocketNotifier>
 #include <string>
 
-DeviceWatcher::DeviceWatcher(std::function<void()> onDeviceChange) {
+DeviceWatcher::DeviceWatcher(Callback onDeviceChange) {
   std::string error;
   // Without udev (a container) there are no device events: the kept USB link is then closed only
-  // when a write to it fails and the window goes on working.
+  // when a write to it fails, and the window goes on working.
   if (!monitor_.Open(&error)) return;
-  notifier_ = std::make_unique<QSocketNotifier>(monitor_.fd(), QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated,
-                   [this, cb = std::move(onDeviceChange)] {
-                     if (!monitor_.Drain().empty()) cb();
-                   });
+  Watch(
+      monitor_.fd(), [this] { return monitor_.Drain().size(); }, std::move(onDeviceChange));
 }
 
-DeviceWatcher::~DeviceWatcher() { notifier_.reset(); }
+DeviceWatcher::DeviceWatcher(int fd, std::function<std::size_t()> drain, Callback onDeviceChange) {
+  Watch(fd, std::move(drain), std::move(onDeviceChange));
+}
+
+DeviceWatcher::~DeviceWatcher() {
+  notifier_.reset();
+}
+
+void DeviceWatcher::Watch(int fd, std::function<std::size_t()> drain, Callback onDeviceChange) {
+  if (fd < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  // Everything waiting is read before the window looks, so one burst of events cannot leave the
+  // descriptor readable and spin the loop.
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                   [drain = std::move(drain), cb = std::move(onDeviceChange)] {
+                     for (std::size_t n = drain(); n > 0; --n) cb();
+                   });
+}

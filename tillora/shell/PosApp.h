@@ -14,4 +14,6 @@ class CPosApp : public CWinApp {
 // The one instance, constructed on first use and living until the process ends.
 CPosApp& TheApp();
 // True when texts are to be shown in English.
-inline bool English() { return TheApp().m_language != 0; }
+inline bool English() {
+  return TheApp().m_language != 0;
+}

@@ -46,7 +46,9 @@ constexpr int kBarHeightMax = 255;
 
 }  // namespace
 
-CPosDlg::CPosDlg() : dk::CDialog(MainTemplate()) { BindMessageMap(this, kMessageMap); }
+CPosDlg::CPosDlg() : dk::CDialog(MainTemplate()) {
+  BindMessageMap(this, kMessageMap);
+}
 
 CPosDlg::~CPosDlg() = default;
 
@@ -122,7 +124,9 @@ bool CPosDlg::OnInitDialog() {
 
 void CPosDlg::OnOK() {}  // Enter never closes the main window
 
-void CPosDlg::OnCancel() { EndDialog(dk::IDCANCEL); }
+void CPosDlg::OnCancel() {
+  EndDialog(dk::IDCANCEL);
+}
 
 void CPosDlg::OnSysCommand(unsigned id) {
   if ((id & 0xFFF0u) == dk::SC_ABOUT) {
@@ -138,7 +142,9 @@ void CPosDlg::OnAbout() {
   about.DoModal();
 }
 
-void CPosDlg::OnModelSelChange() { EnableDlgItem(1015, ComboGetCurSel(1000) != 0); }
+void CPosDlg::OnModelSelChange() {
+  EnableDlgItem(1015, ComboGetCurSel(1000) != 0);
+}
 
 void CPosDlg::OnModelKillFocus() {
   int sel = ComboGetCurSel(1000);

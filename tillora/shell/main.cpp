@@ -1,3 +1,5 @@
 #include "tillora/shell/PosApp.h"
 
-int main(int argc, char** argv) { return TheApp().Run(argc, argv); }
+int main(int argc, char** argv) {
+  return TheApp().Run(argc, argv);
+}

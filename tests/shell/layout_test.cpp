@@ -1,0 +1,51 @@
+// Every window of the shell in both languages: no text clipped, no control outside its window.
+#include "dialogkit/layout_check.h"
+#include "shell_fixture.h"
+#include "tillora/shell/AboutDlg.h"
+#include "tillora/shell/BaudRateDlg.h"
+
+using namespace shelltest;
+
+namespace {
+
+std::string Describe(const std::vector<dk::LayoutProblem>& problems) {
+  std::string out;
+  for (const auto& p : problems) out += std::to_string(p.id) + " '" + p.text + "' " + p.what + "\n";
+  return out;
+}
+
+TEST_F(MainWindowTest, MainWindowFitsInBothLanguagesAndWhenStartedInEnglish) {
+  auto problems = dk::CheckLayout(*dlg);
+  EXPECT_TRUE(problems.empty()) << "Chinese:\n" << Describe(problems);
+  Click(*dlg, 1069);
+  problems = dk::CheckLayout(*dlg);
+  EXPECT_TRUE(problems.empty()) << "English:\n" << Describe(problems);
+
+  TheApp().m_language = 1;
+  CPosDlg english;
+  english.Create();
+  EXPECT_EQ(english.GetDlgItemText(1037), "Empty");
+  EXPECT_EQ(english.GetDlgItemText(1069), "中文简体");
+  problems = dk::CheckLayout(english);
+  EXPECT_TRUE(problems.empty()) << "started in English:\n" << Describe(problems);
+}
+
+TEST_F(MainWindowTest, AboutBoxAndPortSettingsFitInBothLanguages) {
+  for (std::uint8_t language : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    TheApp().m_language = language;
+    CPosAboutDlg about(dlg.get());
+    about.Create();
+    EXPECT_EQ(about.GetDlgItemText(dk::IDOK), language ? "OK" : "确定");
+    auto problems = dk::CheckLayout(about);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+
+    CBaudRateDlg baud;
+    baud.Create();
+    EXPECT_EQ(baud.GetDlgItemText(1077), language ? "SelectCOM:" : "串口选择:");
+    problems = dk::CheckLayout(baud);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The four port radios and the port settings window.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "shell_fixture.h"
+#include "tillora/shell/BaudRateDlg.h"
+
+using namespace shelltest;
+
+namespace {
+
+struct RadioCase {
+  int radio;
+  PortKind kind;
+  bool networkButtons;
+};
+const RadioCase kRadios[] = {
+    {1043, Enet, true}, {1044, Com, false}, {1045, Lpt, false}, {1046, Usb, false}};
+
+TEST_F(MainWindowTest, EachPortRadioChecksItselfAloneAndEnablesNetworkButtonsForEnetOnly) {
+  // Every transition from every kind, each by a real click.
+  for (const auto& from : kRadios) {
+    for (const auto& to : kRadios) {
+      SCOPED_TRACE(std::to_string(from.radio) + " -> " + std::to_string(to.radio));
+      Click(*dlg, from.radio);
+      ASSERT_EQ(dlg->m_portKind, from.kind);
+      const bool cutter = dlg->IsDlgItemEnabled(1015);
+      Click(*dlg, to.radio);
+      EXPECT_EQ(dlg->m_portKind, to.kind);
+      for (const auto& r : kRadios)
+        EXPECT_EQ(dlg->IsDlgButtonChecked(r.radio), r.radio == to.radio) << r.radio;
+      for (int id : {1004, 1006, 1018})
+        EXPECT_EQ(dlg->IsDlgItemEnabled(id), to.networkButtons) << id;
+      EXPECT_EQ(dlg->m_portRadio, to.kind == Enet ? 0 : -1);
+      // Nothing else follows the port kind.
+      EXPECT_EQ(dlg->IsDlgItemEnabled(1015), cutter);
+      for (int id : {1016, 1001, 1042, 1038, 1073, 1000})
+        EXPECT_TRUE(dlg->IsDlgItemEnabled(id)) << id;
+    }
+  }
+  EXPECT_TRUE(recorder.records().empty());
+}
+
+TEST_F(MainWindowTest, ClickingTheChosenRadioAgainChangesNothingEvenAfterALaterExchange) {
+  for (const auto& r : kRadios) {
+    SCOPED_TRACE(r.radio);
+    Click(*dlg, r.radio);
+    Click(*dlg, r.radio);
+    EXPECT_EQ(dlg->m_portKind, r.kind);
+    EXPECT_EQ(dlg->IsDlgButtonChecked(r.radio), 1);
+    // Members back into the controls (as the language switch does): the radio stays checked.
+    dlg->UpdateData(false);
+    for (const auto& other : kRadios)
+      EXPECT_EQ(dlg->IsDlgButtonChecked(other.radio), other.radio == r.radio) << other.radio;
+  }
+}
+
+TEST_F(MainWindowTest, ChoosingAPortTakesTheForm) {
+  dlg->SetDlgItemText(1047, "12");
+  dlg->SetDlgItemText(1050, "34");
+  dlg->SetDlgItemText(1009, "typed");
+  Click(*dlg, 1045);
+  EXPECT_EQ(dlg->m_repeatCount, 12);
+  EXPECT_EQ(dlg->m_barHeight, 34);
+  EXPECT_EQ(dlg->m_content, "typed");
+}
+
+// What the port settings window showed while it ran, and how it ended.
+struct BaudSeen {
+  std::string caption;
+  std::vector<int> checked;  // radios 1039, 1040, 1041, 1046
+  std::string com, lpt;
+  std::vector<std::string> comList, lptList;
+  std::string contentOfMain;
+};
+
+class PortSettingsTest : public MainWindowTest {
+ protected:
+  // Opens the window from the menu; `act` acts in it (and ends it).
+  BaudSeen Run(std::function<void(dk::CDialog&)> act) {
+    BaudSeen seen;
+    ScopedHook hook(ActLater([&seen, act, this](dk::CDialog& d) {
+      seen.caption = d.window()->windowTitle().toStdString();
+      for (int id : {1039, 1040, 1041, 1046}) seen.checked.push_back(d.IsDlgButtonChecked(id));
+      seen.com = d.GetDlgItemText(1000);
+      seen.lpt = d.GetDlgItemText(1075);
+      for (int i = 0; i < d.ComboGetCount(1000); ++i)
+        seen.comList.push_back(d.ComboGetLBText(1000, i));
+      for (int i = 0; i < d.ComboGetCount(1075); ++i)
+        seen.lptList.push_back(d.ComboGetLBText(1075, i));
+      seen.contentOfMain = dlg->GetDlgItemText(1009);
+      act(d);
+    }));
+    dlg->TriggerMenuCommand(32772);
+    return seen;
+  }
+  static void TypeInto(dk::CDialog& d, int combo, const char* text) {
+    QLineEdit* field = qobject_cast<QComboBox*>(d.GetDlgItem(combo))->lineEdit();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+  }
+};
+
+TEST_F(PortSettingsTest, OpensWithTheRadioOfTheRateAndAlwaysCom1Lpt1) {
+  const struct {
+    std::uint32_t rate;
+    std::vector<int> checked;
+  } cases[] = {{9600, {1, 0, 0, 0}},   {19200, {0, 1, 0, 0}}, {38400, {0, 0, 1, 0}},
+               {115200, {0, 0, 0, 1}}, {57600, {0, 0, 0, 0}}, {0, {0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    dlg->m_baudRate = c.rate;
+    dlg->m_comName = "COM3";
+    dlg->m_lptName = "/dev/usb/lp0";
+    BaudSeen seen = Run([](dk::CDialog& d) { d.window()->close(); });
+    EXPECT_EQ(seen.caption, "BaudRate");
+    EXPECT_EQ(seen.checked, c.checked);
+    EXPECT_EQ(seen.com, "COM1");
+    EXPECT_EQ(seen.lpt, "LPT1");
+    EXPECT_EQ(seen.comList, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
+    EXPECT_EQ(seen.lptList, (std::vector<std::string>{"LPT1", "LPT2"}));
+    // Closed by the close box: nothing changes.
+    EXPECT_EQ(dlg->m_baudRate, c.rate);
+    EXPECT_EQ(dlg->m_comName, "COM3");
+    EXPECT_EQ(dlg->m_lptName, "/dev/usb/lp0");
+  }
+}
+
+TEST_F(PortSettingsTest, OkStoresTheRateAndTheNamesAsShownOrTyped) {
+  const struct {
+    std::uint32_t startRate;
+    int radio;        // 0: none clicked
+    const char* com;  // nullptr: left as shown
+    const char* lpt;
+    std::uint32_t rate;
+    const char* comName;
+    const char* lptName;
+  } cases[] = {
+      {115200, 1040, nullptr, nullptr, 19200, "COM1", "LPT1"},
+      {9600, 1046, "COM7", nullptr, 115200, "COM7", "LPT1"},
+      {19200, 1041, "", "LPT2", 38400, "", "LPT2"},
+      {38400, 1039, "ttyUSB0", "/dev/lp3", 9600, "ttyUSB0", "/dev/lp3"},
+      {57600, 0, nullptr, nullptr, 57600, "COM1", "LPT1"},  // no radio checked: rate unchanged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    dlg->m_baudRate = c.startRate;
+    dlg->m_comName = "COM3";
+    dlg->m_lptName = "LPT2";
+    Run([&c](dk::CDialog& d) {
+      if (c.radio) Click(d, c.radio);
+      if (c.com) TypeInto(d, 1000, c.com);
+      if (c.lpt) TypeInto(d, 1075, c.lpt);
+      Click(d, dk::IDOK);
+    });
+    EXPECT_EQ(dlg->m_baudRate, c.rate);
+    EXPECT_EQ(dlg->m_comName, c.comName);
+    EXPECT_EQ(dlg->m_lptName, c.lptName);
+  }
+  EXPECT_TRUE(recorder.records().empty());
+}
+
+TEST_F(PortSettingsTest, OpeningPutsTheStoredContentBackAndOkTakesTheForm) {
+  dlg->SetDlgItemText(1009, "new text, never printed");
+  dlg->SetDlgItemText(1047, "9");
+  BaudSeen seen = Run([this](dk::CDialog& d) {
+    // While the window is open the main window's form shows the members again; what the user
+    // types there now is taken when OK ends the window.
+    dlg->SetDlgItemText(1050, "77");
+    Click(d, dk::IDOK);
+  });
+  EXPECT_EQ(seen.contentOfMain, "欢迎使用专业POS票据打印机公司生产的针打，热敏系列打印机!");
+  EXPECT_EQ(dlg->GetDlgItemText(1047), "1");
+  EXPECT_EQ(dlg->m_repeatCount, 1);
+  EXPECT_EQ(dlg->m_barHeight, 77);
+
+  // The close box takes nothing.
+  Run([this](dk::CDialog& d) {
+    dlg->SetDlgItemText(1050, "88");
+    d.window()->close();
+  });
+  EXPECT_EQ(dlg->m_barHeight, 77);
+}
+
+TEST(BaudRateTable, RatesAndIndexesBothWays) {
+  const std::pair<std::int32_t, std::uint32_t> table[] = {
+      {0, 9600}, {1, 19200}, {2, 38400}, {3, 115200}};
+  for (const auto& [index, rate] : table) {
+    EXPECT_EQ(CBaudRateDlg::BaudRateOf(index), rate);
+    EXPECT_EQ(CBaudRateDlg::IndexOf(rate), index);
+  }
+  for (std::int32_t bad : {-1, 4, 1046}) EXPECT_EQ(CBaudRateDlg::BaudRateOf(bad), 0u) << bad;
+  for (std::uint32_t bad : {0u, 4800u, 57600u, 230400u})
+    EXPECT_EQ(CBaudRateDlg::IndexOf(bad), -1) << bad;
+}
+
+}  // namespace
