@@ -207,12 +207,13 @@ TEST_F(SetIpTest, NewAddressOutsideTheSubnetMovesTheComputerThereAndBackWhatever
         "find-arp 10.1.2.40",
         "sleep 1000",
         "connect 172.16.0.9:9100",
-        "set-value 10.1.2.30",
     };
     if (answers) {
-      expected.insert(expected.end(), {"sleep 20", kConfirmation, kSuccessBox});
+      // The temporary address carries the connection: it goes only once the text is out.
+      expected.insert(expected.end(),
+                      {"sleep 20", kConfirmation, "set-value 10.1.2.30", kSuccessBox});
     } else {
-      expected.push_back(kResetFailedBox);
+      expected.insert(expected.end(), {"set-value 10.1.2.30", kResetFailedBox});
     }
     EXPECT_THAT(events, ElementsAreArray(expected)) << "answers " << answers;
     // Control 1003 shows the new address only after a confirmed reset.

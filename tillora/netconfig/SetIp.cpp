@@ -183,10 +183,12 @@ void SetIpProcedure::Confirm() {
                        "Error", dk::Icon::Stop);
     return;
   }
-  // 18. The printer prints the Chinese text whatever the interface language.
-  if (outside_) Restore();
+  // 18. The printer prints the Chinese text whatever the interface language. From outside the
+  // subnet the connection's own address is the temporary one: taking it away first would lose
+  // the text, so the computer gets its address back once the text is out.
   clock_.Sleep(kWaitBeforeConfirmationTextMs);
   link_.Send(kResetIpConfirmation);
+  if (outside_) Restore();
   // 19. Only control 1003 changes: exchanging the members into the controls here would put
   // stale members over what the user typed since the last print.
   window_.IpCtrl(1003).SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) |

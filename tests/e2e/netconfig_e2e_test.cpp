@@ -1,0 +1,356 @@
+// IP and ID reset end to end: the main window clicked offscreen, the real host adapter changing
+// the test's own namespace (the computer, 10.1.2.30/24, default route via the printer's side), and
+// the virtual printer in a named namespace really taking its new address or hardware address.
+// Real waits: each test takes as long as the procedure does.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogkit/ipaddress.h"
+#include "dialogkit/messagebox.h"
+#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/net_topology.h"
+#include "tests/support/netns.h"
+#include "tillora/netconfig/ConfigGuard.h"
+#include "tillora/shell/PosApp.h"
+#include "tillora/shell/PosDlg.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using simtest::LogLine;
+
+const std::string kLong = "RIR80 Evudeva";
+const std::string kShort = "VUV58 Adireru";
+const std::string kOtherShort = "RAD76 Ozuzir";
+
+constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+std::string IpOut(const std::vector<std::string>& args) {
+  std::string out;
+  EXPECT_TRUE(testnet::Ip(args, &out)) << out;
+  return out;
+}
+
+// Everything of the computer's IPv4 configuration an address change could touch.
+std::string ComputerState() {
+  return IpOut({"-4", "-o", "addr", "show"}) + "--\n" +
+         IpOut({"-4", "route", "show", "table", "all"});
+}
+
+struct Click {
+  dk::MessageRecord box;
+  std::string stateAtBox;  // the computer's configuration while the box is shown
+  std::size_t boxes = 0;
+  long ms = 0;
+};
+
+class NetConfigE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NETNS_OR_SKIP();
+    unsetenv(kConfigGuardVariable);
+    ns_ = std::make_unique<testnet::NamedNetns>("e2eprn");
+    ASSERT_TRUE(ns_->ok()) << ns_->error();
+    cable_ = std::make_unique<testnet::VethPair>("vh0", *ns_, "vp0");
+    ASSERT_TRUE(cable_->ok()) << cable_->error();
+    ASSERT_TRUE(cable_->AddLocalAddress("10.1.2.30/24")) << cable_->error();
+    ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.1/24")) << cable_->error();
+    ASSERT_TRUE(cable_->Up()) << cable_->error();
+    ASSERT_TRUE(ns_->Ip({"link", "set", "lo", "up"}));
+    ASSERT_TRUE(testnet::Ip({"route", "add", "default", "via", "10.1.2.1"}));
+    before_ = ComputerState();
+    dlg_ = std::make_unique<CPosDlg>();
+    dlg_->Create();
+  }
+  void TearDown() override {
+    dlg_.reset();
+    sim_.reset();
+    cable_.reset();
+    ns_.reset();
+    TheApp().m_language = 0;
+  }
+
+  // The printer at address (a.b.c.d/len on its side of the cable), speaking model's forms.
+  void StartPrinter(const std::string& model, const std::string& cidr) {
+    ASSERT_TRUE(cable_->AddPeerAddress(cidr)) << cable_->error();
+    sim_ = std::make_unique<simtest::SimProcess>(
+        std::vector<std::string>{"--model", model, "--netns-apply", "vp0", "--reboot-ms", "200"},
+        std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
+    ASSERT_TRUE(sim_->ready()) << sim_->failure();
+  }
+
+  void SelectModel(const std::string& model) {
+    const int index = dlg_->ComboFindString(1000, -1, model);
+    ASSERT_GE(index, 0);
+    dlg_->ComboSetCurSel(1000, index);
+    dlg_->OnModelKillFocus();
+    ASSERT_EQ(dlg_->m_model, model);
+  }
+
+  // Clicks the button (or, where the port kind disables it, runs its handler) and times it.
+  Click Run(int id, bool byHandler = false) {
+    Click c;
+    dk::ScopedRecorder rec;
+    rec.recorder().onShow = [&](const dk::MessageRecord&) { c.stateAtBox = ComputerState(); };
+    const auto start = Clock::now();
+    if (!byHandler) {
+      QTest::mouseClick(static_cast<QPushButton*>(dlg_->GetDlgItem(id)), Qt::LeftButton);
+    } else if (id == 1006) {
+      dlg_->OnSetIP();
+    } else {
+      dlg_->OnSetID();
+    }
+    c.ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    c.boxes = rec.records().size();
+    if (!rec.records().empty()) c.box = rec.records()[0];
+    return c;
+  }
+
+  // After every path the computer is exactly as before, already while the box is shown.
+  void ExpectComputerAsBefore(const Click& c) {
+    EXPECT_EQ(c.boxes, 1u);
+    EXPECT_EQ(c.stateAtBox, before_);
+    EXPECT_EQ(ComputerState(), before_);
+  }
+
+  // Source and destination of each connection the printer accepted: "from -> to:port".
+  std::vector<std::string> Connections() const {
+    std::vector<std::string> out;
+    for (const LogLine& l : sim_->Lines()) {
+      if (l.kind != "accept") continue;
+      const std::string peer = l.Get("peer");
+      out.push_back(peer.substr(0, peer.find(':')) + " -> " + l.Get("local") + ":" + l.Get("port"));
+    }
+    return out;
+  }
+  std::vector<std::string> Configs() const {
+    std::vector<std::string> out;
+    for (const LogLine& l : sim_->Lines()) {
+      if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
+      if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
+    }
+    return out;
+  }
+  std::string PrinterAddresses() const {
+    std::string out;
+    ns_->Ip({"-4", "-o", "addr", "show", "dev", "vp0"}, &out);
+    return out;
+  }
+  bool Confirmed() const {
+    return sim_
+        ->WaitFor([](const LogLine& l) { return l.kind == "confirm" && l.Get("partial").empty(); },
+                  std::chrono::milliseconds(2000))
+        .has_value();
+  }
+  void Report(const std::string& what, long ms, long waits) {
+    RecordProperty(what + "_ms", static_cast<int>(ms));
+    std::cout << "[ duration ] " << what << ": " << ms << " ms (fixed waits " << waits << " ms)\n";
+    EXPECT_GE(ms, waits);
+    EXPECT_LT(ms, waits + 1500) << "more than the waits and prompt connections";
+  }
+
+  dk::CIpAddressCtrl& Ctrl(int id) { return dlg_->IpCtrl(id); }
+  std::uint32_t AddressOf(int id) {
+    std::uint32_t v = 0;
+    Ctrl(id).GetAddress(&v);
+    return v;
+  }
+
+  std::unique_ptr<testnet::NamedNetns> ns_;
+  std::unique_ptr<testnet::VethPair> cable_;
+  std::unique_ptr<simtest::SimProcess> sim_;
+  std::unique_ptr<CPosDlg> dlg_;
+  std::string before_;
+};
+
+TEST_F(NetConfigE2e, IpResetWithBothControlsBlankLongForm) {
+  StartPrinter(kLong, "192.168.123.100/24");
+  SelectModel(kLong);
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  EXPECT_EQ(c.box.text, "重设IP成功!");
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Configs(), (std::vector<std::string>{"preamble ", "set-address 10.1.2.253"}));
+  // Sought from the temporary address, confirmed from the computer's own.
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.123.113 -> 192.168.123.100:9100",
+                                                     "10.1.2.30 -> 10.1.2.253:9100"}));
+  EXPECT_NE(PrinterAddresses().find("10.1.2.253/24"), std::string::npos) << PrinterAddresses();
+  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+  // 10 + 200 + 200 + 1000 + 20.
+  Report("ip_reset_long_form", c.ms, 1430);
+}
+
+TEST_F(NetConfigE2e, IpResetInsideTheSubnetShortFormWithComSelected) {
+  StartPrinter(kShort, "10.1.2.40/24");
+  SelectModel(kShort);
+  QTest::mouseClick(static_cast<QPushButton*>(dlg_->GetDlgItem(1044)), Qt::LeftButton);
+  ASSERT_EQ(dlg_->m_portKind, Com);
+  TheApp().m_language = 1;
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1005).SetAddress(Addr(10, 1, 2, 41));
+  const Click c = Run(1006, /*byHandler=*/true);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  EXPECT_EQ(c.box.text, "Reset IP successfully!");
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Configs(), (std::vector<std::string>{"set-address 10.1.2.41"}));
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"10.1.2.30 -> 10.1.2.40:4000",
+                                                     "10.1.2.30 -> 10.1.2.41:4000"}));
+  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 41));
+  // 200 + 200 + 6000 + 20.
+  Report("ip_reset_short_form", c.ms, 6420);
+}
+
+TEST_F(NetConfigE2e, IpResetOutsideTheSubnetUsesAnAddressNextToThePrinter) {
+  StartPrinter(kLong, "192.168.5.7/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(192, 168, 5, 7));
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.5.8 -> 192.168.5.7:9100",
+                                                     "10.1.2.30 -> 10.1.2.253:9100"}));
+  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+}
+
+TEST_F(NetConfigE2e, IpResetFallsBackToTheDefaultAddressWhenTheTypedOneIsSilent) {
+  StartPrinter(kLong, "192.168.123.100/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 99));  // nobody answers ARP there
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.123.254 -> 192.168.123.100:9100",
+                                                     "10.1.2.30 -> 10.1.2.253:9100"}));
+}
+
+TEST_F(NetConfigE2e, IpResetToAnAddressOutsideTheSubnetConfirmsFromNextToIt) {
+  StartPrinter(kLong, "10.1.2.40/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1005).SetAddress(Addr(172, 16, 0, 9));
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"10.1.2.30 -> 10.1.2.40:9100",
+                                                     "172.16.0.10 -> 172.16.0.9:9100"}));
+  EXPECT_NE(PrinterAddresses().find("172.16.0.9/24"), std::string::npos) << PrinterAddresses();
+  EXPECT_EQ(AddressOf(1003), Addr(172, 16, 0, 9));
+}
+
+TEST_F(NetConfigE2e, IpResetWithTheWrongModelFails) {
+  // The printer takes only the short forms; the window sends the long one.
+  StartPrinter(kOtherShort, "192.168.123.100/24");
+  SelectModel(kLong);
+  TheApp().m_language = 1;
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "Error");
+  EXPECT_EQ(c.box.text, "Reset IP failed!\n\nCheck the  printer's type is correct or not!");
+  ExpectComputerAsBefore(c);
+  // Preamble and command alike are the other model's.
+  EXPECT_EQ(Configs(), (std::vector<std::string>{"ignored model", "ignored model"}));
+  EXPECT_NE(PrinterAddresses().find("192.168.123.100/24"), std::string::npos);
+  EXPECT_TRUE(Ctrl(1003).IsBlank());
+}
+
+TEST_F(NetConfigE2e, IdResetLongFormConfirmedByTheComputersArpTable) {
+  StartPrinter(kLong, "10.1.2.40/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1017).SetAddress(Addr(10, 0, 255, 7));
+  const Click c = Run(1018);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  EXPECT_EQ(c.box.text, "重设ID成功!");
+  ExpectComputerAsBefore(c);
+  const std::string row = IpOut({"-4", "neigh", "show", "10.1.2.40", "dev", "vh0"});
+  EXPECT_NE(row.find(":0a:00:ff:07"), std::string::npos) << row;
+  EXPECT_EQ(Configs(), (std::vector<std::string>{"preamble ", "set-id 0A:00:FF:07"}));
+  // 10 + 1500.
+  Report("id_reset_long_form", c.ms, 1510);
+}
+
+TEST_F(NetConfigE2e, IdResetShortFormWithComSelected) {
+  StartPrinter(kShort, "10.1.2.40/24");
+  SelectModel(kShort);
+  QTest::mouseClick(static_cast<QPushButton*>(dlg_->GetDlgItem(1044)), Qt::LeftButton);
+  TheApp().m_language = 1;
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));
+  const Click c = Run(1018, /*byHandler=*/true);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  EXPECT_EQ(c.box.text, "Reset ID successfully!");
+  ExpectComputerAsBefore(c);
+  const std::string row = IpOut({"-4", "neigh", "show", "10.1.2.40", "dev", "vh0"});
+  EXPECT_NE(row.find(":01:02:03:04"), std::string::npos) << row;
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"10.1.2.30 -> 10.1.2.40:4000",
+                                                     "10.1.2.30 -> 10.1.2.40:4000"}));
+  // 10 + 6000.
+  Report("id_reset_short_form", c.ms, 6010);
+}
+
+TEST_F(NetConfigE2e, IdResetWithTheWrongModelKeepsTheOldHardwareAddress) {
+  StartPrinter(kShort, "10.1.2.40/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));
+  const Click c = Run(1018);
+  EXPECT_EQ(c.box.title, "Error");
+  EXPECT_EQ(c.box.text, "重设ID失败!\n\n请检查打印机类型是否正确!");
+  ExpectComputerAsBefore(c);
+  EXPECT_EQ(Configs(), (std::vector<std::string>{"ignored model", "ignored model"}));
+  const std::string row = IpOut({"-4", "neigh", "show", "10.1.2.40", "dev", "vh0"});
+  EXPECT_EQ(row.find(":01:02:03:04"), std::string::npos) << row;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NetConfigE2e, IdResetCarriesTheGuardSetInTheEnvironment) {
+  ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
+  sim_ = std::make_unique<simtest::SimProcess>(
+      std::vector<std::string>{"--model", kLong, "--netns-apply", "vp0", "--guard",
+                               "Site-7 guard:ok!"},
+      std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
+  ASSERT_TRUE(sim_->ready()) << sim_->failure();
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));
+
+  // The built-in guard is not this printer's: it ignores the preamble and the command.
+  Click c = Run(1018);
+  EXPECT_EQ(c.box.text, "重设ID失败!\n\n请检查打印机类型是否正确!");
+  EXPECT_EQ(Configs(), (std::vector<std::string>{"ignored guard", "ignored no-preamble"}));
+
+  // A value that is no guard: refused before anything reaches the printer.
+  setenv(kConfigGuardVariable, "Site-7", 1);
+  c = Run(1018);
+  EXPECT_EQ(c.box.title, "Error");
+  EXPECT_NE(c.box.text.find("TILLORA_CONFIG_GUARD"), std::string::npos) << c.box.text;
+  EXPECT_EQ(Connections().size(), 2u);
+  ExpectComputerAsBefore(c);
+
+  setenv(kConfigGuardVariable, "Site-7 guard:ok!", 1);
+  c = Run(1018);
+  unsetenv(kConfigGuardVariable);
+  EXPECT_EQ(c.box.title, "SUCCESS");
+  ExpectComputerAsBefore(c);
+  const std::string row = IpOut({"-4", "neigh", "show", "10.1.2.40", "dev", "vh0"});
+  EXPECT_NE(row.find(":01:02:03:04"), std::string::npos) << row;
+}
+
+}  // namespace
