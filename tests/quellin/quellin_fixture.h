@@ -2,11 +2,17 @@
 // program-wide link put back to "nothing open" around every test.
 #pragma once
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogkit/dialog.h"
@@ -20,6 +26,26 @@
 namespace qtest {
 
 using Bytes = std::vector<unsigned char>;
+
+// Reads from a pty master until want bytes came or timeoutMs passed. Unlike a plain read loop it
+// rides out the moments when the program has the slave closed (a reopen), in which the master
+// reports a hang-up.
+inline Bytes ReadAcrossReopen(int master, std::size_t want, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  Bytes got;
+  while (got.size() < want && Clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 10) != 1) continue;
+    unsigned char buf[256];
+    const ssize_t n = read(master, buf, std::min(sizeof buf, want - got.size()));
+    if (n > 0)
+      got.insert(got.end(), buf, buf + n);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // slave closed for now
+  }
+  return got;
+}
 
 inline void ResetLink() {
   g_hLink.Close();

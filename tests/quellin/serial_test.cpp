@@ -51,7 +51,7 @@ class AnsweringModule {
  public:
   AnsweringModule(int master, Bytes answer)
       : thread_([this, master, answer] {
-          seen_ = testpty::Read(master, 3, 3000);
+          seen_ = qtest::ReadAcrossReopen(master, 3, 3000);
           if (seen_.size() == 3 && !answer.empty())
             wrote_ =
                 write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
