@@ -1,4 +1,4 @@
-// The ID reset's step list on a virtual clock, against the real main window's controls.
+// The ID reset's sequence on a virtual clock, against the real main window's controls.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The IP reset's step list on a virtual clock: the order of the computer's address changes, ARP
+// The IP reset's sequence on a virtual clock: the order of the computer's address changes, ARP
 // work, connections, sends, waits and boxes, against the real main window's controls.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // What the network configuration procedures see of the computer's network side and of the
-// printer link. The procedures run over these two small interfaces, so the same step list drives
+// printer link. The procedures run over these two small interfaces, so the same sequence drives
 // the real CHostAdapter and CNetLink in the program and recording stand-ins in tests.
 #pragma once
 

@@ -34,27 +34,22 @@ void SetIdProcedure::Run() {
     if (!preamble) return;
   }
 
-  // 1. Blank fields read 0.
+  // Blank fields read 0.
   std::uint32_t id = 0;
   window_.IpCtrl(1017).GetAddress(&id);
   id_ = {static_cast<std::uint8_t>(id >> 24), static_cast<std::uint8_t>(id >> 16),
          static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
   window_.IpCtrl(1003).GetAddress(&printer_);
-  // 2.
   host_.FlushArpFor(printer_);
-  // 3.
   if (!longForm) link_.SetPort(kConfigPort);
-  // 4.
   if (window_.IpCtrl(1003).IsBlank()) return ConnectFailed();
-  // 5.
   if (!link_.ConnectAddress(printer_)) return ConnectFailed();
-  // 6. Nothing is sent; the connection closes with the link.
+  // Nothing is sent; the connection closes with the link.
   if (window_.IpCtrl(1017).IsBlank()) {
     window_.MessageBox(Tr("请输入一个完整的ID !", "Please enter a complete ID!"), "WARNING",
                        dk::Icon::Exclamation);
     return;
   }
-  // 7.
   Bytes command;
   unsigned waitMs = 0;
   if (longForm) {
@@ -65,17 +60,15 @@ void SetIdProcedure::Run() {
     command = BuildSetIdShort(id_[0], id_[1], id_[2], id_[3]);
     waitMs = kReconnectWaitShortFormMs;
   }
-  // 8.
   clock_.Sleep(kWaitBeforeCommandMs);
   link_.Send(command);
-  // 9.
+  // The row learned before the command holds the old hardware address.
   FlushPrinterRow();
-  // 10.
   window_.EnableDlgItem(1018, false);
   clock_.Sleep(waitMs);
   window_.EnableDlgItem(1018, true);
   window_.SetFocusTo(1009);
-  // 11. The reconnection resolves the printer's hardware address afresh; its row decides.
+  // The reconnection resolves the printer's hardware address afresh; its row decides.
   if (!link_.ConnectAddress(printer_)) {
     window_.MessageBox(Tr("重设ID失败!", "Reset ID failed!"), "Error", dk::Icon::Stop);
   } else if (host_.ArpEntryMatches(printer_, id_)) {
@@ -86,7 +79,6 @@ void SetIdProcedure::Run() {
                           "Reset ID failed!\n\nMake sure the printer's type is correct!"),
                        "Error", dk::Icon::Stop);
   }
-  // 12.
   window_.SetFocusTo(1018);
 }
 

@@ -44,20 +44,19 @@ void SetIpProcedure::Run() {
     if (!preamble_) return;
   }
 
-  // 1. The link's port and the wait before confirming, by model.
+  // The link's port and the wait before confirming, by model.
   if (longForm_) {
     confirmWaitMs_ = kConfirmWaitLongFormMs;
   } else {
     link_.SetPort(kConfigPort);
     confirmWaitMs_ = kConfirmWaitShortFormMs;
   }
-  // 2. Forget what the computer learned on its own subnet.
+  // Forget what the computer learned on its own subnet.
   host_.FlushOwnArp();
-  // 3.
   Enable(false);
   window_.SetFocusTo(1009);
 
-  // 4-8, then 9-19 once the link holds the printer.
+  // Reach the printer; the rest runs once the link holds it.
   if (ReachPrinter()) {
     SendNewAddress();
     MoveComputerToNewAddress();
@@ -65,21 +64,18 @@ void SetIpProcedure::Run() {
     Confirm();
   }
 
-  // 20.
   Enable(true);
   window_.SetFocusTo(1006);
 }
 
 bool SetIpProcedure::ReachPrinter() {
-  // 4.
   return window_.IpCtrl(1003).IsBlank() ? ReachAtDefaultAddress() : ReachAtTypedAddress();
 }
 
 bool SetIpProcedure::ReachAtTypedAddress() {
-  // 5.
   window_.IpCtrl(1003).GetAddress(&printer_);
   host_.GetAddress(computer_);
-  // 6. Outside the subnet the computer takes the address after the printer's (a 32-bit
+  // Outside the subnet the computer takes the address after the printer's (a 32-bit
   // increment: 10.0.0.255 gives 10.0.1.0).
   if (host_.IsInSubnet(printer_)) {
     mode_ = ReachMode::Direct;
@@ -104,11 +100,9 @@ bool SetIpProcedure::ReachAtTypedAddress() {
 }
 
 bool SetIpProcedure::ReachAtDefaultAddress() {
-  // 7.
   host_.GetAddress(computer_);
   printer_ = 0;
   mode_ = ReachMode::Default;
-  // 8.
   host_.SetAddressText(kSeekDefaultAddress);
   clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
   if (link_.Connect(kPrinterDefaultAddress)) return true;
@@ -118,7 +112,7 @@ bool SetIpProcedure::ReachAtDefaultAddress() {
 }
 
 void SetIpProcedure::SendNewAddress() {
-  // 9. A blank control 1005 keeps the printer in the computer's subnet, at .253.
+  // A blank control 1005 keeps the printer in the computer's subnet, at .253.
   dk::CIpAddressCtrl& reset = window_.IpCtrl(1005);
   newBlank_ = reset.IsBlank();
   std::uint32_t value = 0;
@@ -132,7 +126,6 @@ void SetIpProcedure::SendNewAddress() {
   c_ = static_cast<std::uint8_t>(value >> 8);
   d_ = static_cast<std::uint8_t>(value);
 
-  // 10.
   Bytes command;
   if (longForm_) {
     link_.Send(*preamble_);
@@ -140,17 +133,15 @@ void SetIpProcedure::SendNewAddress() {
   } else {
     command = BuildSetAddressShort(a_, b_, c_, d_);
   }
-  // 11. The printer needs a moment between the preamble (or the connection) and the command.
+  // The printer needs a moment between the preamble (or the connection) and the command.
   clock_.Sleep(kWaitBeforeCommandMs);
   link_.Send(command);
 }
 
 void SetIpProcedure::MoveComputerToNewAddress() {
   if (newBlank_) {
-    // 12.
     if (mode_ != ReachMode::Direct) Restore();
   } else {
-    // 13.
     std::uint32_t newAddress = 0;
     window_.IpCtrl(1005).GetAddress(&newAddress);
     if (host_.SameSubnet(newAddress, computer_)) {
@@ -162,20 +153,17 @@ void SetIpProcedure::MoveComputerToNewAddress() {
       host_.SetAddressText(DottedFields(a_, b_, c_, next));
     }
   }
-  // 14.
   clock_.Sleep(kWaitAfterReaddressMs);
 }
 
 void SetIpProcedure::WaitForPrinter() {
-  // 15. The printer's old row would point the confirmation at a stale hardware address.
+  // The printer's old row would point the confirmation at a stale hardware address.
   std::int32_t ifindex = 0;
   if (host_.FindArpEntry(printer_, ifindex)) host_.FlushInterfaceArp(ifindex);
-  // 16.
   clock_.Sleep(confirmWaitMs_);
 }
 
 void SetIpProcedure::Confirm() {
-  // 17.
   if (!link_.Connect(DottedFields(a_, b_, c_, d_))) {
     if (outside_) Restore();
     window_.MessageBox(Tr("重设IP失败!\n\n请检查打印机型号是否选择正确!",
@@ -183,13 +171,13 @@ void SetIpProcedure::Confirm() {
                        "Error", dk::Icon::Stop);
     return;
   }
-  // 18. The printer prints the Chinese text whatever the interface language. From outside the
+  // The printer prints the Chinese text whatever the interface language. From outside the
   // subnet the connection's own address is the temporary one: taking it away first would lose
   // the text, so the computer gets its address back once the text is out.
   clock_.Sleep(kWaitBeforeConfirmationTextMs);
   link_.Send(kResetIpConfirmation);
   if (outside_) Restore();
-  // 19. Only control 1003 changes: exchanging the members into the controls here would put
+  // Only control 1003 changes: exchanging the members into the controls here would put
   // stale members over what the user typed since the last print.
   window_.IpCtrl(1003).SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) |
                                   (std::uint32_t{c_} << 8) | d_);
