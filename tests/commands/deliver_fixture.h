@@ -143,6 +143,7 @@ inline void ExpectOneMessage(const std::vector<dk::MessageRecord>& records, cons
   EXPECT_EQ(records[0].title, m.title);
   EXPECT_EQ(records[0].text, m.text);
   EXPECT_EQ(IconName(records[0].icon), IconName(m.icon));
+  EXPECT_FALSE(records[0].ownerCaption.empty());  // owned by the main window
 }
 
 // In the test's private namespace: 10.77.0.0/24 on one end of a veth pair whose other end has no

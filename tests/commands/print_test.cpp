@@ -99,6 +99,7 @@ TEST(Print, RepeatsOnComPauseAfterEachJobAndBeforeTheClose) {
   MainWindow w;
   w.dlg.m_portKind = Com;
   w.dlg.m_comName = pty.path();
+  w.dlg.m_baudRate = 38400;
   w.SetContent("Hello");
   w.SetRepeat("3");
   std::vector<std::size_t> bytesAtSleep;
@@ -119,6 +120,10 @@ TEST(Print, RepeatsOnComPauseAfterEachJobAndBeforeTheClose) {
   EXPECT_EQ(openAtSleep, (std::vector<bool>{true, true, true, true}));  // closed after the 100 ms
   EXPECT_FALSE(HoldsOpen(pty.path()));
   EXPECT_TRUE(boxes.records().empty());
+  termios line = pty.Settings();
+  EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B38400));
+  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB), 0u);
 }
 
 TEST(Print, RepeatsOnEnetGoOverOneConnectionClosedBeforeTheLastPause) {
