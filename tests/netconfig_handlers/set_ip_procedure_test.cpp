@@ -334,14 +334,15 @@ TEST_F(SetIpTest, ButtonsStayDisabledUntilTheBoxIsClosedAndFocusMoves) {
   EXPECT_EQ(dlg.GetFocusId(), 1006);
 }
 
-TEST_F(SetIpTest, ConfirmedResetKeepsWhatTheUserTypedInTheOtherFields) {
+TEST_F(SetIpTest, ConfirmedResetPutsTheMembersBackIntoTheFields) {
   dlg.SetDlgItemText(1009, "typed after the last print");
   dlg.SetDlgItemText(1047, "7");
   link.answering = {"192.168.123.100:9100", "10.1.2.253:9100"};
   Run(kLongModel);
   ASSERT_EQ(events.back(), kSuccessBox);
-  EXPECT_EQ(dlg.GetDlgItemText(1009), "typed after the last print");
-  EXPECT_EQ(dlg.GetDlgItemText(1047), "7");
+  EXPECT_EQ(dlg.GetDlgItemText(1009), dlg.m_content);
+  EXPECT_EQ(dlg.GetDlgItemText(1047), std::to_string(dlg.m_repeatCount));
+  EXPECT_NE(dlg.GetDlgItemText(1047), "7");
 }
 
 TEST_F(SetIpTest, AnUnusableGuardStopsTheLongFormBeforeAnythingHappens) {

@@ -177,10 +177,10 @@ void SetIpProcedure::Confirm() {
   clock_.Sleep(kWaitBeforeConfirmationTextMs);
   link_.Send(kResetIpConfirmation);
   if (outside_) Restore();
-  // Only control 1003 changes: exchanging the members into the controls here would put
-  // stale members over what the user typed since the last print.
   window_.IpCtrl(1003).SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) |
                                   (std::uint32_t{c_} << 8) | d_);
+  // As after every settings change of this window, the fields show the members again.
+  window_.UpdateData(false);
   window_.MessageBox(Tr("重设IP成功!", "Reset IP successfully!"), "SUCCESS", dk::Icon::Information);
 }
 
