@@ -1,6 +1,7 @@
 // Device changes: the kept USB link is closed only when its printer has gone, and every event of
 // the watched descriptor reaches the window.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "shell_fixture.h"
@@ -54,6 +55,14 @@ TEST_F(DeviceChangeTest, APrinterReplacedAtTheSamePlaceCountsAsGone) {
   tree.Add({.name = "1-2", .devnum = "5", .printer = "lp0", .nodeTarget = printer.slavePath});
   dlg->OnDeviceChange();
   EXPECT_FALSE(dlg->m_usbLink.IsOpen());
+}
+
+TEST_F(DeviceChangeTest, TheWindowGoingClosesTheKeptLink) {
+  dlg.reset();
+  // With no slave descriptor left anywhere the terminal reports a hang-up on its master.
+  pollfd p{printer.master.get(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 500), 1);
+  EXPECT_NE(p.revents & POLLHUP, 0);
 }
 
 // A pipe stands in for udev's socket: the watcher's own notifier and drain loop are the real ones.

@@ -1,5 +1,6 @@
 // The main window at start, its model list, keys, close box, About box and data exchange.
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 
 #include "dialogkit/ipaddress.h"
@@ -14,6 +15,10 @@ const char kWelcomeChinese[] = "欢迎使用专业POS票据打印机公司生产
 
 TEST_F(MainWindowTest, StartsWithTheDefaultsChineseTextsAndMenu) {
   EXPECT_EQ(dlg->window()->windowTitle().toStdString(), "POS");
+  // The window's font draws Chinese: its labels are not boxes.
+  const QFontMetrics metrics(dlg->GetDlgItem(1051)->font());
+  for (char32_t c : {U'选', U'择', U'欢', U'繁'})
+    EXPECT_TRUE(metrics.inFontUcs4(c)) << static_cast<unsigned>(c);
   // Port radios: Enet alone checked; the network-only buttons usable.
   EXPECT_EQ(dlg->IsDlgButtonChecked(1043), 1);
   for (int id : {1044, 1045, 1046}) EXPECT_EQ(dlg->IsDlgButtonChecked(id), 0) << id;

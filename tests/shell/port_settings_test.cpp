@@ -2,7 +2,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/clock.h"
 #include "shell_fixture.h"
+#include "tests/platform/pty_pair.h"
+#include "tillora/protocol/DeviceCommands.h"
 #include "tillora/shell/BaudRateDlg.h"
 
 using namespace shelltest;
@@ -181,6 +184,40 @@ TEST_F(PortSettingsTest, OpeningPutsTheStoredContentBackAndOkTakesTheForm) {
     d.window()->close();
   });
   EXPECT_EQ(dlg->m_barHeight, 77);
+}
+
+// The settings take effect at the next command: a typed port name and rate reach a real
+// terminal, an emptied name makes that command fail.
+TEST_F(PortSettingsTest, ATypedNameAndRateAreWhatTheNextSerialCommandUses) {
+  platform::VirtualClock clock;
+  platform::SetClock(&clock);
+  testpty::PtyPair port = testpty::OpenPty();
+  ASSERT_TRUE(port.master.valid());
+  ASSERT_TRUE(testpty::MakeRaw(port.master.get()));
+
+  Run([&port](dk::CDialog& d) {
+    Click(d, 1040);  // 19200 bps
+    TypeInto(d, 1000, port.slavePath.c_str());
+    Click(d, dk::IDOK);
+  });
+  ASSERT_EQ(dlg->m_comName, port.slavePath);
+  Click(*dlg, 1044);
+  Click(*dlg, 1042);  // OpDrawer
+  EXPECT_EQ(testpty::Read(port.master.get(), kDrawerKickCommand.size()), kDrawerKickCommand);
+  const termios line = testpty::SlaveSettings(port.master.get());
+  EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B19200));
+  EXPECT_TRUE(recorder.records().empty());
+
+  Run([](dk::CDialog& d) {
+    TypeInto(d, 1000, "");
+    Click(d, dk::IDOK);
+  });
+  EXPECT_EQ(dlg->m_comName, "");
+  Click(*dlg, 1042);
+  ASSERT_EQ(recorder.records().size(), 1u);
+  EXPECT_EQ(recorder.records()[0].text, "连接失败!");
+  EXPECT_TRUE(testpty::Read(port.master.get(), 1, 50).empty());
+  platform::SetClock(nullptr);
 }
 
 TEST(BaudRateTable, RatesAndIndexesBothWays) {
