@@ -15,9 +15,9 @@ namespace {
 // 65535 * (n + 1) ms before it is given up.
 constexpr std::uint32_t kTimeoutMs = 65535;
 
-// The driver queues asked for on Windows. Linux has no such setting: a tty's buffers are the
-// kernel's own fixed ones (4 KiB for received bytes, the UART driver's transmit ring), and a
-// USB printer node has none, so these sizes are recorded here and nothing is called for them.
+// The driver queues the tool asks for: 1024 bytes each way. Linux has no such setting (a tty's
+// buffers are the kernel's own fixed ones: 4 KiB for received bytes, the UART driver's transmit
+// ring; a USB printer node has none), so the sizes are recorded here and nothing is called.
 [[maybe_unused]] constexpr std::size_t kInputQueueBytes = 1024;
 [[maybe_unused]] constexpr std::size_t kOutputQueueBytes = 1024;
 
