@@ -122,6 +122,7 @@ bool Netlink::ListLinks(std::vector<NetLinkInfo>* links, std::string* error) con
     info.arpType = rtnl_link_get_arptype(link);
     info.loopback = (rtnl_link_get_flags(link) & IFF_LOOPBACK) != 0;
     info.wireless = name && IsWireless(sysClassNet_, name);
+    info.up = (rtnl_link_get_flags(link) & IFF_UP) != 0;
     links->push_back(std::move(info));
   }
   return true;

@@ -22,6 +22,7 @@ struct NetLinkInfo {
   unsigned arpType = 0;  // ARPHRD_* of the link: 1 is Ethernet
   bool loopback = false;
   bool wireless = false;  // the link has an 802.11 side (sysfs "wireless" or "phy80211")
+  bool up = false;        // administratively up (IFF_UP)
 };
 
 struct NetAddressInfo {

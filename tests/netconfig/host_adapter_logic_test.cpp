@@ -13,8 +13,8 @@ constexpr unsigned kNone = 65534;  // a tun device in tun mode
 constexpr unsigned kIeee80211 = 801;
 
 ha::LinkRow Link(int index, const char* name, unsigned type, bool loopback = false,
-                 bool wireless = false) {
-  return {index, name, type, loopback, wireless};
+                 bool wireless = false, bool up = true) {
+  return {index, name, type, loopback, wireless, up};
 }
 
 TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
@@ -32,6 +32,9 @@ TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
       {"802.11 link type", {Link(2, "wlp1", kIeee80211), Link(5, "eno1", kEther)}, "eno1"},
       {"lowest index wins whatever the list order",
        {Link(7, "eth1", kEther), Link(4, "eth0", kEther)},
+       "eth0"},
+      {"a switched-off Ethernet link before the one in use",
+       {Link(2, "ifb0", kEther, false, false, false), Link(4, "eth0", kEther)},
        "eth0"},
       {"loopback flag on an Ethernet type", {Link(2, "weird", kEther, true)}, nullptr},
       {"only loopback and tunnels",

@@ -57,7 +57,7 @@ bool CHostAdapter::Refresh() {
   if (!m_nl->ListLinks(&links, &m_lastError)) return true;
   std::vector<hostadapter::LinkRow> rows;
   for (const auto& link : links) {
-    rows.push_back({link.index, link.name, link.arpType, link.loopback, link.wireless});
+    rows.push_back({link.index, link.name, link.arpType, link.loopback, link.wireless, link.up});
   }
   const auto chosen = hostadapter::ChooseAdapter(rows);
   if (!chosen) return true;

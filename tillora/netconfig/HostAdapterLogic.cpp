@@ -56,7 +56,7 @@ bool BytesInSubnet(const Bytes4& a, const Bytes4& m, const Bytes4& b) {
 std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links) {
   std::optional<LinkRow> best;
   for (const LinkRow& link : links) {
-    if (link.linkType != kLinkTypeEthernet || link.loopback || link.wireless) continue;
+    if (link.linkType != kLinkTypeEthernet || link.loopback || link.wireless || !link.up) continue;
     if (!best || link.index < best->index) best = link;
   }
   return best;

@@ -22,6 +22,7 @@ struct LinkRow {
   unsigned linkType = 0;
   bool loopback = false;
   bool wireless = false;
+  bool up = true;  // a link switched off is a disabled adapter: the system lists none of those
 };
 
 struct AddressRow {
@@ -44,8 +45,8 @@ struct Snapshot {
   int prefixLength = 0;
 };
 
-// The link with the lowest index whose type is Ethernet and that is neither loopback nor
-// wireless; nullopt when there is none.
+// The link with the lowest index whose type is Ethernet, that is neither loopback nor wireless,
+// and that is switched on; nullopt when there is none.
 std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links);
 
 // The adapter's first address (in the order given) that is not one of `ignored`: addresses that
