@@ -43,6 +43,7 @@ test: test-asan test-plain
 
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)
+	@bash scripts/screenshot-quellin.sh $(BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
