@@ -103,7 +103,7 @@ class NetConfigE2e : public ::testing::Test {
     rec.recorder().onShow = [&](const dk::MessageRecord&) { c.stateAtBox = ComputerState(); };
     const auto start = Clock::now();
     if (!byHandler) {
-      QTest::mouseClick(static_cast<QPushButton*>(dlg_->GetDlgItem(id)), Qt::LeftButton);
+      QTest::mouseClick(dlg_->GetDlgItem(id), Qt::LeftButton);
     } else if (id == 1006) {
       dlg_->OnSetIP();
     } else {
@@ -194,7 +194,7 @@ TEST_F(NetConfigE2e, IpResetWithBothControlsBlankLongForm) {
 TEST_F(NetConfigE2e, IpResetInsideTheSubnetShortFormWithComSelected) {
   StartPrinter(kShort, "10.1.2.40/24");
   SelectModel(kShort);
-  QTest::mouseClick(static_cast<QPushButton*>(dlg_->GetDlgItem(1044)), Qt::LeftButton);
+  QTest::mouseClick(dlg_->GetDlgItem(1044), Qt::LeftButton);
   ASSERT_EQ(dlg_->m_portKind, Com);
   TheApp().m_language = 1;
   Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
@@ -286,7 +286,7 @@ TEST_F(NetConfigE2e, IdResetLongFormConfirmedByTheComputersArpTable) {
 TEST_F(NetConfigE2e, IdResetShortFormWithComSelected) {
   StartPrinter(kShort, "10.1.2.40/24");
   SelectModel(kShort);
-  QTest::mouseClick(static_cast<QPushButton*>(dlg_->GetDlgItem(1044)), Qt::LeftButton);
+  QTest::mouseClick(dlg_->GetDlgItem(1044), Qt::LeftButton);
   TheApp().m_language = 1;
   Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
   Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));

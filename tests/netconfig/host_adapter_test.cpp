@@ -315,6 +315,11 @@ TEST_F(HostAdapterTest, KernelRefusalIsAFalseResult) {
 }
 
 TEST_F(HostAdapterTest, WithoutNetlinkSocketEveryOperationFails) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtime opens files of its own while it checks; with no descriptor left it
+  // cannot, so this case is only meaningful in the plain build.
+  GTEST_SKIP() << "needs a process without sanitizer runtime";
+#endif
   // In a child whose descriptor limit leaves no room for one more socket.
   const int rc = peerNs_->RunIn([] {
     int probe = dup(0);

@@ -37,7 +37,7 @@ class ConnectTestWindow : public ::testing::Test {
   void TearDown() override { TheApp().m_language = 0; }
 
   void Click(int id) {
-    QTest::mouseClick(static_cast<QPushButton*>(dlg->GetDlgItem(id)), Qt::LeftButton);
+    QTest::mouseClick(dlg->GetDlgItem(id), Qt::LeftButton);
   }
   void SelectModel(int index) {
     dlg->ComboSetCurSel(1000, index);
