@@ -10,24 +10,16 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$program" "$@"
 fi
 
-# First free display number.
-n=${DISPLAY_NUMBER:-20}
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-port=$((5900 + n))
-
-Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/tmp/xvfb-$n.log 2>&1 &
-xvfb_pid=$!
+source "$(dirname "$0")/private-display.sh"
 vnc_pid=""
 cleanup() {
   [ -n "$vnc_pid" ] && kill "$vnc_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  stop_private_display
 }
 trap cleanup EXIT INT TERM
-
-for _ in $(seq 50); do
-  DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
+start_private_display "${DISPLAY_NUMBER:-20}"
+n=$DISPLAY_NUM
+port=$((5900 + n))
 
 x11vnc -display ":$n" -localhost -rfbport "$port" -forever -shared -nopw -quiet \
   >/tmp/x11vnc-$n.log 2>&1 &
