@@ -48,16 +48,13 @@ TEST(CutDrawer, BothCommandsReachPortAndUsbPrintersWhole) {
   for (PortKind kind : {Com, Lpt, Usb}) {
     for (const Command& c : kCommands) {
       SCOPED_TRACE(std::to_string(kind) + " " + c.name);
-      Pty pty;
-      ASSERT_TRUE(pty.ok());
-      testusb::FakeUsbTree usb;
-      usb.Add(UsbPrinter("1-1", pty.path()));
+      PtyPrinter printer;
+      ASSERT_TRUE(printer.ok());
+      const Pty& pty = printer.pty;
       ScopedVirtualClock clock;
       dk::ScopedRecorder boxes;
       MainWindow w;
-      w.dlg.m_portKind = kind;
-      w.dlg.m_comName = pty.path();
-      w.dlg.m_lptName = pty.path();
+      printer.Attach(w, kind);
 
       (w.dlg.*c.handler)();
 
@@ -87,14 +84,10 @@ TEST(CutDrawer, SerialPortGetsTheChosenRateWithEightBitsNoParityOneStopBit) {
     w.dlg.OnCutter();
 
     EXPECT_EQ(Hex(pty.Read(7, 200)), kCutHex);
-    termios after = pty.Settings();
-    const speed_t want = baud == 9600    ? B9600
-                         : baud == 19200 ? B19200
-                         : baud == 38400 ? B38400
-                                         : B115200;
-    EXPECT_EQ(cfgetospeed(&after), want);
-    EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(after.c_cflag & (PARENB | CSTOPB), 0u);
+    ExpectLine8N1(pty, baud == 9600    ? B9600
+                       : baud == 19200 ? B19200
+                       : baud == 38400 ? B38400
+                                       : B115200);
   }
 }
 

@@ -117,6 +117,32 @@ inline testusb::FakeDevice UsbPrinter(const std::string& name, const std::string
   return d;
 }
 
+// One pty standing for the printer on every port but Enet: the serial and parallel names point at
+// it, and a fake USB bus holds the printer with the pty as its node.
+class PtyPrinter {
+ public:
+  PtyPrinter() {
+    if (pty.ok()) usb.Add(UsbPrinter("1-1", pty.path()));
+  }
+  bool ok() const { return pty.ok(); }
+  // Points the window's port choice and names at this printer.
+  void Attach(MainWindow& w, PortKind kind) const {
+    w.dlg.m_portKind = kind;
+    w.dlg.m_comName = pty.path();
+    w.dlg.m_lptName = pty.path();
+  }
+  Pty pty;
+  testusb::FakeUsbTree usb;
+};
+
+// The far side of a serial line sees the rate with 8 data bits, no parity and one stop bit.
+inline void ExpectLine8N1(const Pty& pty, speed_t speed) {
+  const termios line = pty.Settings();
+  EXPECT_EQ(cfgetospeed(&line), speed);
+  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB), 0u);
+}
+
 struct Message {
   std::string title;
   std::string text;

@@ -40,16 +40,13 @@ TEST(DeliverCommand, TwoStringsGoOutOnOneConnectionInOrder) {
 TEST(DeliverCommand, EveryPortKindWritesTheStringsWholeAndInOrder) {
   for (PortKind kind : {Com, Lpt, Usb}) {
     SCOPED_TRACE(kind);
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    testusb::FakeUsbTree usb;
-    usb.Add(UsbPrinter("1-1", pty.path()));
+    PtyPrinter printer;
+    ASSERT_TRUE(printer.ok());
+    const Pty& pty = printer.pty;
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = kind;
-    w.dlg.m_comName = pty.path();
-    w.dlg.m_lptName = pty.path();
+    printer.Attach(w, kind);
 
     DeliverCommand(w.dlg, {kFirst, kSecond});
 
@@ -105,16 +102,13 @@ TEST(DeliverCommand, WaitOnEnetIsTakenWithTheConnectionOpen) {
 TEST(DeliverCommand, WaitOnPortsIsTakenAfterThePortWasClosed) {
   for (PortKind kind : {Com, Lpt, Usb}) {
     SCOPED_TRACE(kind);
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    testusb::FakeUsbTree usb;
-    usb.Add(UsbPrinter("1-1", pty.path()));
+    PtyPrinter printer;
+    ASSERT_TRUE(printer.ok());
+    const Pty& pty = printer.pty;
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = kind;
-    w.dlg.m_comName = pty.path();
-    w.dlg.m_lptName = pty.path();
+    printer.Attach(w, kind);
     bool heldDuringWait = true;
     Bytes arrivedBeforeWait;
     clock.clock().onSleep = [&](unsigned) {

@@ -65,16 +65,13 @@ TEST(Print, ZeroBytesGoOutWholeOnEveryPortKind) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   for (PortKind kind : {Enet, Com, Lpt, Usb}) {
     SCOPED_TRACE(kind);
-    Pty pty;
-    ASSERT_TRUE(pty.ok());
-    testusb::FakeUsbTree usb;
-    usb.Add(UsbPrinter("1-1", pty.path()));
+    PtyPrinter printer;
+    ASSERT_TRUE(printer.ok());
+    const Pty& pty = printer.pty;
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = kind;
-    w.dlg.m_comName = pty.path();
-    w.dlg.m_lptName = pty.path();
+    printer.Attach(w, kind);
     w.SetPrinterAddress(kLoopback);
     w.SetContent("00 41 00", true);
 
@@ -120,10 +117,7 @@ TEST(Print, RepeatsOnComPauseAfterEachJobAndBeforeTheClose) {
   EXPECT_EQ(openAtSleep, (std::vector<bool>{true, true, true, true}));  // closed after the 100 ms
   EXPECT_FALSE(HoldsOpen(pty.path()));
   EXPECT_TRUE(boxes.records().empty());
-  termios line = pty.Settings();
-  EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B38400));
-  EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB), 0u);
+  ExpectLine8N1(pty, B38400);
 }
 
 TEST(Print, RepeatsOnEnetGoOverOneConnectionClosedBeforeTheLastPause) {
