@@ -104,10 +104,11 @@ class CDialog {
   void EditGetSel(int id, int* start, int* end) const;
 
   // Combo boxes (CB_* messages).
-  int ComboAddString(int id, const std::string& text);  // sorted combos insert in order; returns index
-  int ComboDeleteString(int id, int index);             // returns the remaining count, -1 when bad
+  int ComboAddString(int id,
+                     const std::string& text);  // sorted combos insert in order; returns index
+  int ComboDeleteString(int id, int index);     // returns the remaining count, -1 when bad
   int ComboGetCount(int id) const;
-  int ComboGetCurSel(int id) const;  // -1 when none
+  int ComboGetCurSel(int id) const;       // -1 when none
   int ComboSetCurSel(int id, int index);  // -1 clears the selection; returns index or -1
   std::string ComboGetLBText(int id, int index) const;
   // CB_FINDSTRING: first entry after startAfter (-1: whole list) that begins with prefix,
@@ -118,14 +119,16 @@ class CDialog {
   CIpAddressCtrl& IpCtrl(int id) const;
 
   // Fonts and colours.
-  void SetDlgItemFont(int id, int pixelHeight, int weight);  // weight as on Windows: 400 normal, 800 extra bold
+  void SetDlgItemFont(int id, int pixelHeight,
+                      int weight);  // weight as on Windows: 400 normal, 800 extra bold
   void SetDlgItemTextColor(int id, int r, int g, int b);
 
   // The edit or combo whose accessible name is the text of the label, kept current when the label's
   // text changes; the label also becomes its buddy (label-for relation).
   void SetAccessibleLabel(int controlId, int labelId);
 
-  // Window timers (WM_TIMER): a tick that falls due while a handler runs is delivered once after it.
+  // Window timers (WM_TIMER): a tick that falls due while a handler runs is delivered once after
+  // it.
   void SetTimer(unsigned id, unsigned periodMs);
   void KillTimer(unsigned id);
   bool IsTimerRunning(unsigned id) const;

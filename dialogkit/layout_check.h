@@ -1,4 +1,5 @@
-// Measures a built window: control texts that do not fit their controls, controls outside the window.
+// Measures a built window: control texts that do not fit their controls, controls outside the
+// window.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
-// Message boxes: one OK button, a title, a text and an icon, shown through one replaceable presenter.
+// Message boxes: one OK button, a title, a text and an icon, shown through one replaceable
+// presenter.
 #pragma once
 
 #include <functional>
@@ -12,7 +13,7 @@ namespace dk {
 enum class Icon { None, Stop, Exclamation, Information };
 
 struct MessageRecord {
-  std::string text;   // UTF-8; "\n" is a line break
+  std::string text;  // UTF-8; "\n" is a line break
   std::string title;
   Icon icon = Icon::None;
   std::string ownerCaption;  // caption of the owner window, empty without owner

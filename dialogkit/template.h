@@ -58,7 +58,7 @@ enum WindowStyle : std::uint32_t {
 struct DialogTemplate {
   int id;
   std::string caption;
-  int w, h;  // dialog units
+  int w, h;              // dialog units
   std::string fontFace;  // "宋体" and "System" are mapped to installed fonts
   int pointSize;
   std::uint32_t style;
@@ -67,8 +67,8 @@ struct DialogTemplate {
 
 struct MenuItem {
   std::string text;
-  int commandId = 0;             // 0 for a drop-down
-  std::vector<MenuItem> items;   // entries of a drop-down
+  int commandId = 0;            // 0 for a drop-down
+  std::vector<MenuItem> items;  // entries of a drop-down
   bool separator = false;
 };
 

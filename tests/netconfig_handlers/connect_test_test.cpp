@@ -36,9 +36,7 @@ class ConnectTestWindow : public ::testing::Test {
   }
   void TearDown() override { TheApp().m_language = 0; }
 
-  void Click(int id) {
-    QTest::mouseClick(dlg->GetDlgItem(id), Qt::LeftButton);
-  }
+  void Click(int id) { QTest::mouseClick(dlg->GetDlgItem(id), Qt::LeftButton); }
   void SelectModel(int index) {
     dlg->ComboSetCurSel(1000, index);
     dlg->OnModelKillFocus();

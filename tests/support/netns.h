@@ -17,11 +17,11 @@ bool RequireNetns();
 
 }  // namespace testnet
 
-#define NETNS_OR_SKIP()                                                                 \
-  do {                                                                                  \
-    std::string why_;                                                                   \
-    if (!::testnet::EnterPrivateNetns(&why_)) {                                         \
+#define NETNS_OR_SKIP()                                                                     \
+  do {                                                                                      \
+    std::string why_;                                                                       \
+    if (!::testnet::EnterPrivateNetns(&why_)) {                                             \
       if (::testnet::RequireNetns()) FAIL() << "cannot make a network namespace: " << why_; \
-      GTEST_SKIP() << "cannot make a network namespace: " << why_;                      \
-    }                                                                                   \
+      GTEST_SKIP() << "cannot make a network namespace: " << why_;                          \
+    }                                                                                       \
   } while (0)
