@@ -10,45 +10,42 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/sim_process.h"
 
 namespace simtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct LogLine {
-  std::string kind;
-  std::map<std::string, std::string> fields;
-  std::string raw;
-  std::string Get(const std::string& key) const {
-    auto it = fields.find(key);
-    return it == fields.end() ? std::string() : it->second;
-  }
-};
+// The log, the hex helpers and the process itself come from the shared test helper; this
+// header adds the printer's own test vocabulary on top.
+using LogLine = testsim::SimEvent;
 
-// Splits the log into lines of `kind key=value ...`, undoing the quoting of values.
-std::vector<LogLine> ParseLog(const std::string& text);
-
-std::string Hex(const Bytes& bytes);
-Bytes FromHex(const std::string& hex);
+inline std::vector<LogLine> ParseLog(const std::string& text) {
+  return testsim::ParseSimLog(text);
+}
+inline std::string Hex(const Bytes& bytes) {
+  return testsim::ToHex(bytes);
+}
+inline Bytes FromHex(const std::string& hex) {
+  return testsim::FromHex(hex);
+}
 
 class SimProcess {
  public:
   // Starts printer-sim with args plus --log FILE in a private directory and waits (5 s at most)
   // for its "ready" line. "{dir}" in an argument stands for that directory. prefix runs before
   // the binary (e.g. ip netns exec NAME).
-  explicit SimProcess(std::vector<std::string> args, std::vector<std::string> prefix = {});
-  ~SimProcess();
-  SimProcess(const SimProcess&) = delete;
-  SimProcess& operator=(const SimProcess&) = delete;
+  explicit SimProcess(std::vector<std::string> args, std::vector<std::string> prefix = {})
+      : sim_(std::move(args), std::move(prefix)) {}
 
-  bool ready() const { return ready_; }
-  const std::string& failure() const { return failure_; }
-  const std::string& pty_path() const { return pty_; }
-  std::string dir() const { return dir_; }
-  std::string control_path() const { return dir_ + "/ctl"; }
-  int stdin_fd() const { return stdin_.get(); }
+  bool ready() const { return sim_.ready(); }
+  const std::string& failure() const { return sim_.failure(); }
+  const std::string& pty_path() const { return sim_.ptyPath(); }
+  std::string dir() const { return sim_.dir(); }
+  std::string control_path() const { return sim_.dir() + "/ctl"; }
+  int stdin_fd() const { return sim_.stdinFd(); }
 
-  std::vector<LogLine> Lines() const;
+  std::vector<LogLine> Lines() const { return sim_.Events(); }
   // The first line (in log order) that satisfies pred, waiting up to timeout for it.
   std::optional<LogLine> WaitFor(const std::function<bool(const LogLine&)>& pred,
                                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
@@ -57,18 +54,15 @@ class SimProcess {
                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
   std::size_t Count(const std::function<bool(const LogLine&)>& pred) const;
   // Every byte recorded for one connection, in order.
-  Bytes Received(const std::string& port, const std::string& conn) const;
+  Bytes Received(const std::string& port, const std::string& conn) const {
+    return sim_.Received(port, std::stoi(conn));
+  }
 
   // Sends sig and waits up to 5 s: the exit status, or -1 when it had to be killed.
-  int Stop(int sig = 15);
+  int Stop(int sig = 15) { return sim_.Stop(sig); }
 
  private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  platform::UniqueFd stdin_;
-  bool ready_ = false;
-  std::string failure_;
-  std::string pty_;
+  testsim::SimProcess sim_;
 };
 
 struct RunResult {

@@ -98,6 +98,7 @@ std::vector<SimEvent> ParseSimLog(const std::string& text) {
     if (in.eof() && !text.empty() && text.back() != '\n') break;
     if (line.empty()) continue;
     SimEvent e;
+    e.raw = line;
     std::size_t i = line.find(' ');
     e.kind = line.substr(0, i);
     while (i != std::string::npos && i < line.size()) {
@@ -144,24 +145,33 @@ SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string
 
   std::vector<std::string> args = std::move(prefix);
   args.push_back(TESTSIM_PRINTER_PATH);
-  for (auto& o : options) args.push_back(std::move(o));
+  for (auto& o : options) {
+    if (auto at = o.find("{dir}"); at != std::string::npos) o.replace(at, 5, dir_);
+    args.push_back(std::move(o));
+  }
   args.push_back("--log");
   args.push_back(logPath());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int out[2];
+  int out[2], in[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     failure_ = "pipe failed";
     return;
   }
   platform::UniqueFd readEnd(out[0]), writeEnd(out[1]);
+  if (pipe2(in, O_CLOEXEC) != 0) {
+    failure_ = "pipe failed";
+    return;
+  }
+  platform::UniqueFd inputEnd(in[0]);
+  stdin_.reset(in[1]);
   std::string errPath = dir_ + "/stderr";
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, inputEnd.get(), 0);
   posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), 1);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
@@ -178,6 +188,7 @@ SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   writeEnd.reset();
+  inputEnd.reset();
   if (rc != 0) {
     pid_ = -1;
     failure_ = std::string("cannot start ") + argv[0];

@@ -32,6 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct SimEvent {
   std::string kind;
   std::map<std::string, std::string> fields;
+  std::string raw;  // the line as written
   std::string Get(const std::string& key) const;
   double Time() const;  // the t= field, Unix seconds with milliseconds; 0 without it
 };
@@ -56,7 +57,8 @@ class SimProcess {
   using Millis = std::chrono::milliseconds;
 
   // Starts the printer with options (plus --log into a private directory) and waits up to 5 s
-  // for its "ready" line; with --pty the slave path is read from its output.
+  // for its "ready" line; with --pty the slave path is read from its output. "{dir}" in an option
+  // stands for the private directory.
   explicit SimProcess(std::vector<std::string> options, std::vector<std::string> prefix = {});
   ~SimProcess();  // SIGTERM (then SIGKILL), reaped; the private directory removed
   SimProcess(const SimProcess&) = delete;
@@ -67,6 +69,8 @@ class SimProcess {
   const std::string& ptyPath() const { return pty_; }
   const std::string& dir() const { return dir_; }
   std::string logPath() const { return dir_ + "/log"; }
+  // The printer's standard input (read by it with --control -).
+  int stdinFd() const { return stdin_.get(); }
   pid_t pid() const { return pid_; }
 
   std::vector<SimEvent> Events() const;
@@ -96,6 +100,7 @@ class SimProcess {
   std::string dir_;
   pid_t pid_ = -1;
   platform::UniqueFd stdout_;  // kept open so that the printer never writes into a closed pipe
+  platform::UniqueFd stdin_;
   bool ready_ = false;
   std::string failure_;
   std::string pty_;
