@@ -27,8 +27,7 @@ std::string AsciiHex(const std::string& text) {
 }
 
 std::string TwoDigits(std::size_t n) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[(n >> 4) & 0xF], kDigits[n & 0xF]};
+  return testsim::ToHex(std::vector<std::uint8_t>{static_cast<std::uint8_t>(n)});
 }
 
 // The barcode command and the text line, from the bytes the printer must see.
