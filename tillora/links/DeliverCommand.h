@@ -2,12 +2,14 @@
 // chosen port kind, the byte strings written in order, the link closed, failures shown.
 #pragma once
 
-#include <cstdint>
 #include <vector>
+
+#include "tillora/protocol/Bytes.h"
 
 class CPosDlg;
 
-using ByteString = std::vector<std::uint8_t>;
+// One byte string of a command, exactly as the builders make it.
+using ByteString = Bytes;
 
 // Writes the strings over one opening of the link of dlg.m_portKind. Success is silent; a blank
 // printer address or a link that cannot be made ends the delivery with a message box owned by dlg.
