@@ -143,6 +143,9 @@ bool Netlink::ListIpv4Addresses(int ifindex, std::vector<NetAddressInfo>* addres
     info.ifindex = ifindex;
     if (!CopyIpv4(rtnl_addr_get_local(addr), &info.address)) continue;
     info.prefixLength = rtnl_addr_get_prefixlen(addr);
+    if (const char* label = rtnl_addr_get_label(addr)) info.label = label;
+    // 0xFFFFFFFF is the kernel's "forever".
+    info.finiteLifetime = rtnl_addr_get_valid_lifetime(addr) != 0xFFFFFFFFu;
     addresses->push_back(info);
   }
   return true;
@@ -150,12 +153,34 @@ bool Netlink::ListIpv4Addresses(int ifindex, std::vector<NetAddressInfo>* addres
 
 Netlink::AddResult Netlink::AddIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
                                            std::string* error) const {
+  return AddIpv4Address(ifindex, address, prefixLength, NetAddressOptions{}, error);
+}
+
+Netlink::AddResult Netlink::AddIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
+                                           const NetAddressOptions& options,
+                                           std::string* error) const {
   if (!ok()) {
     Fail(error, openError_);
     return AddResult::Failed;
   }
   RtAddrPtr addr = MakeAddress(ifindex, address, prefixLength, error);
   if (!addr) return AddResult::Failed;
+  if (!options.label.empty()) {
+    // The kernel keeps IFNAMSIZ bytes with the terminator.
+    if (options.label.size() >= IF_NAMESIZE) {
+      Fail(error, "address label \"" + options.label + "\" is longer than 15 characters");
+      return AddResult::Failed;
+    }
+    int rc = rtnl_addr_set_label(addr.get(), options.label.c_str());
+    if (rc < 0) {
+      Fail(error, "setting the address label", rc);
+      return AddResult::Failed;
+    }
+  }
+  if (options.lifetimeSeconds != 0) {
+    rtnl_addr_set_valid_lifetime(addr.get(), options.lifetimeSeconds);
+    rtnl_addr_set_preferred_lifetime(addr.get(), options.lifetimeSeconds);
+  }
   int rc = rtnl_addr_add(sock_.get(), addr.get(), NLM_F_EXCL);
   if (rc == -NLE_EXIST) {
     Fail(error, "adding the address", rc);

@@ -29,6 +29,15 @@ struct NetAddressInfo {
   int ifindex = 0;
   Ipv4Bytes address{};
   int prefixLength = 0;
+  std::string label;            // IFA_LABEL: the link's name unless the adder chose another
+  bool finiteLifetime = false;  // the kernel removes the address when its lifetime ends
+};
+
+// How an address is added: a label that marks who added it (at most 15 characters; empty keeps
+// the link's name) and a valid and preferred lifetime in seconds (0: permanent).
+struct NetAddressOptions {
+  std::string label;
+  std::uint32_t lifetimeSeconds = 0;
 };
 
 struct NetNeighbourInfo {
@@ -60,6 +69,8 @@ class Netlink {
   // Adds address/prefixLength; the kernel adds the prefix route with it.
   AddResult AddIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
                            std::string* error) const;
+  AddResult AddIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
+                           const NetAddressOptions& options, std::string* error) const;
   bool DeleteIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
                          std::string* error) const;
   // Every IPv4 neighbour row of every link, in the kernel's order.

@@ -49,6 +49,10 @@ std::string ComputerState() {
 struct Click {
   dk::MessageRecord box;
   std::string stateAtBox;  // the computer's configuration while the box is shown
+  // Connections the printer had accepted, and of those the ones it had seen closed by the
+  // computer (FIN), when the box came up: after every give-back of an address.
+  std::size_t acceptedAtBox = 0;
+  std::size_t closedByComputerAtBox = 0;
   std::size_t boxes = 0;
   long ms = 0;
 };
@@ -100,7 +104,17 @@ class NetConfigE2e : public ::testing::Test {
   Click Run(int id, bool byHandler = false) {
     Click c;
     dk::ScopedRecorder rec;
-    rec.recorder().onShow = [&](const dk::MessageRecord&) { c.stateAtBox = ComputerState(); };
+    rec.recorder().onShow = [&](const dk::MessageRecord&) {
+      c.stateAtBox = ComputerState();
+      if (!sim_) return;
+      c.acceptedAtBox = sim_->Count([](const LogLine& l) { return l.kind == "accept"; });
+      // A FIN that left is seen within a moment; one that could not leave never comes.
+      const auto closedByComputer = [](const LogLine& l) {
+        return l.kind == "close" && l.Get("by") == "peer" && l.Get("reason") == "end";
+      };
+      sim_->WaitForCount(closedByComputer, 1, std::chrono::milliseconds(500));
+      c.closedByComputerAtBox = sim_->Count(closedByComputer);
+    };
     const auto start = Clock::now();
     if (!byHandler) {
       QTest::mouseClick(dlg_->GetDlgItem(id), Qt::LeftButton);
@@ -237,6 +251,45 @@ TEST_F(NetConfigE2e, IpResetFallsBackToTheDefaultAddressWhenTheTypedOneIsSilent)
                                                      "10.1.2.30 -> 10.1.2.253:9100"}));
 }
 
+// The printer's last field is 254: the address after it is the broadcast address of the /24, from
+// which no connection can be made, so the computer takes the one before.
+TEST_F(NetConfigE2e, IpResetOfAPrinterAt254OutsideTheSubnet) {
+  StartPrinter(kLong, "192.168.5.254/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(192, 168, 5, 254));
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "SUCCESS") << c.box.text;
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.5.253 -> 192.168.5.254:9100",
+                                                     "10.1.2.30 -> 10.1.2.253:9100"}));
+  EXPECT_EQ(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
+  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+}
+
+// A new address ending in 254 outside the subnet: the computer confirms from .253, and the
+// confirmation connection is closed before that address goes, so the printer sees its FIN.
+TEST_F(NetConfigE2e, IpResetToANewAddressEndingIn254OutsideTheSubnet) {
+  StartPrinter(kLong, "10.1.2.40/24");
+  SelectModel(kLong);
+  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(1005).SetAddress(Addr(172, 16, 0, 254));
+  const Click c = Run(1006);
+  EXPECT_EQ(c.box.title, "SUCCESS") << c.box.text;
+  ExpectComputerAsBefore(c);
+  EXPECT_TRUE(Confirmed());
+  EXPECT_EQ(Connections(), (std::vector<std::string>{"10.1.2.30 -> 10.1.2.40:9100",
+                                                     "172.16.0.253 -> 172.16.0.254:9100"}));
+  EXPECT_EQ(c.acceptedAtBox, 2u);
+  EXPECT_GE(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
+  const auto confirmClosed =
+      sim_->WaitFor([](const LogLine& l) { return l.kind == "close" && l.Get("conn") == "2"; });
+  ASSERT_TRUE(confirmClosed.has_value());
+  EXPECT_EQ(confirmClosed->Get("by"), "peer");
+  EXPECT_EQ(confirmClosed->Get("reason"), "end");
+  EXPECT_EQ(AddressOf(1003), Addr(172, 16, 0, 254));
+}
+
 TEST_F(NetConfigE2e, IpResetToAnAddressOutsideTheSubnetConfirmsFromNextToIt) {
   StartPrinter(kLong, "10.1.2.40/24");
   SelectModel(kLong);
@@ -249,6 +302,7 @@ TEST_F(NetConfigE2e, IpResetToAnAddressOutsideTheSubnetConfirmsFromNextToIt) {
   EXPECT_EQ(Connections(), (std::vector<std::string>{"10.1.2.30 -> 10.1.2.40:9100",
                                                      "172.16.0.10 -> 172.16.0.9:9100"}));
   EXPECT_NE(PrinterAddresses().find("172.16.0.9/24"), std::string::npos) << PrinterAddresses();
+  EXPECT_GE(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
   EXPECT_EQ(AddressOf(1003), Addr(172, 16, 0, 9));
 }
 

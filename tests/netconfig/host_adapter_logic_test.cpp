@@ -169,4 +169,48 @@ TEST(ArpRows, FirstRowByAddressAndIdBytesAtTheEnd) {
   EXPECT_FALSE(ha::ArpRowsMatch({}, printer, {0, 0, 0, 0}));
 }
 
+TEST(HostAdapterLogic, TemporaryMarkNeedsTheLabelAndAFiniteLifetime) {
+  EXPECT_EQ(ha::TemporaryLabel("eth0"), "eth0:tq");
+  // Cut so that the label fits the kernel's 15 characters.
+  EXPECT_EQ(ha::TemporaryLabel("enx0123456789ab"), "enx012345678:tq");
+  EXPECT_TRUE(ha::IsTemporaryMark("eth0:tq", true, "eth0"));
+  EXPECT_FALSE(ha::IsTemporaryMark("eth0:tq", false, "eth0"));  // permanent: someone else's
+  EXPECT_FALSE(ha::IsTemporaryMark("eth0", true, "eth0"));
+  EXPECT_FALSE(ha::IsTemporaryMark("eth1:tq", true, "eth0"));
+  // A marked address is never the adapter's own.
+  const auto own = ha::FirstOwnAddress({{0x0A090001, 24, true}, {0x0A01021E, 24, false}}, {});
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->address, 0x0A01021Eu);
+}
+
+TEST(HostAdapterLogic, BroadcastUnderAPrefix) {
+  const struct {
+    std::uint32_t address;
+    int prefix;
+    bool broadcast;
+  } cases[] = {
+      {0xC0A805FF, 24, true},  {0xC0A805FE, 24, false}, {0xC0A805FF, 16, false},
+      {0xC0A8FFFF, 16, true},  {0x0A000003, 30, true},  {0x0A000003, 31, false},
+      {0x0A000001, 32, false}, {0xFFFFFFFF, 0, true},   {0xC0A80600, 24, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ha::IsBroadcastUnder(c.address, c.prefix), c.broadcast)
+        << ha::FormatDotted(c.address) << "/" << c.prefix;
+  }
+}
+
+TEST(HostAdapterLogic, TemporaryLifetimeSetting) {
+  const struct {
+    const char* text;
+    unsigned seconds;
+  } cases[] = {
+      {nullptr, 60},  {"", 60},    {"10", 10},
+      {"3600", 3600}, {"9", 60},   {"3601", 60},
+      {"-5", 60},     {"12s", 60}, {"99999999999999999999", 60},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ha::TemporaryLifetimeFrom(c.text), c.seconds) << (c.text ? c.text : "(unset)");
+  }
+}
+
 }  // namespace

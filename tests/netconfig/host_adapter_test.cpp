@@ -278,6 +278,49 @@ TEST_F(HostAdapterTest, DestructorRemovesAddressStillGiven) {
   EXPECT_EQ(AddressesAndRoutes(), before);
 }
 
+TEST_F(HostAdapterTest, TemporaryAddressIsMarkedAsOursAndExpiresByItself) {
+  setenv(kTemporaryLifetimeVariable, "25", 1);
+  CHostAdapter adapter;
+  ASSERT_TRUE(adapter.SetAddressText("10.1.2.31")) << adapter.lastError();
+  unsetenv(kTemporaryLifetimeVariable);
+  const std::string row = Ip({"-4", "addr", "show", "to", "10.1.2.31"});
+  EXPECT_NE(row.find("vh0:tq"), std::string::npos) << row;
+  EXPECT_EQ(row.find("forever"), std::string::npos) << row;
+  // The kernel counts the lifetime down from the value given.
+  const auto at = row.find("valid_lft ");
+  ASSERT_NE(at, std::string::npos) << row;
+  const int left = std::atoi(row.c_str() + at + 10);
+  EXPECT_GT(left, 20) << row;
+  EXPECT_LE(left, 25) << row;
+}
+
+TEST_F(HostAdapterTest, TheBroadcastAddressOfTheSubnetIsNeverGiven) {
+  const std::string before = AddressesAndRoutes();
+  CHostAdapter adapter;  // 192.168.10.2/24: the temporary address takes the /24 as well
+  EXPECT_TRUE(adapter.IsSubnetBroadcast(0xC0A805FF));
+  EXPECT_FALSE(adapter.IsSubnetBroadcast(0xC0A805FE));
+  EXPECT_FALSE(adapter.SetAddressText("192.168.5.255"));
+  EXPECT_NE(adapter.lastError().find("broadcast"), std::string::npos) << adapter.lastError();
+  EXPECT_EQ(AddressesAndRoutes(), before);
+  EXPECT_TRUE(adapter.SetAddressText("192.168.5.253")) << adapter.lastError();
+}
+
+TEST_F(HostAdapterTest, ALeftoverOfAnEarlierRunIsRemovedAndNothingElse) {
+  // What someone else configured: our label without a lifetime, a lifetime with another label.
+  Ip({"addr", "add", "10.7.0.1/24", "dev", "vh0", "label", "vh0:tq"});
+  Ip({"addr", "add", "10.8.0.1/24", "dev", "vh0", "label", "vh0:x", "valid_lft", "300",
+      "preferred_lft", "300"});
+  const std::string before = AddressesAndRoutes();
+  // Left by an earlier run that was killed: marked and with a lifetime. Listed first, it would
+  // otherwise read as the computer's own address.
+  Ip({"addr", "add", "10.9.0.1/24", "dev", "vh0", "label", "vh0:tq", "valid_lft", "60",
+      "preferred_lft", "60"});
+  ASSERT_NE(AddressesAndRoutes(), before);
+  CHostAdapter adapter;
+  EXPECT_EQ(AddressesAndRoutes(), before);
+  EXPECT_EQ(adapter.address(), "192.168.10.2");
+}
+
 TEST_F(HostAdapterTest, AnAddressTheAdapterAlreadyHasIsNeverRemoved) {
   Ip({"addr", "add", "192.168.30.3/24", "dev", "vh0"});
   const std::string before = AddressesAndRoutes();

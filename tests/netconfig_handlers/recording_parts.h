@@ -53,6 +53,10 @@ class RecordingHost : public ConfigHost {
   bool stickyRows = false;
   // Addresses whose ARP row shows the ID bytes being asked about.
   std::set<std::uint32_t> idConfirmed;
+  // Whether the program holds CAP_NET_ADMIN.
+  bool mayChange = true;
+  // Giving the own address back fails with these words when set (the kernel refused).
+  std::string giveBackError;
 
   bool FlushOwnArp() override {
     events_.push_back("flush-own-arp");
@@ -70,7 +74,7 @@ class RecordingHost : public ConfigHost {
   }
   bool SetAddressValue(std::uint32_t address) override {
     events_.push_back("set-value " + Dotted(address));
-    return true;
+    return address != own || giveBackError.empty();
   }
   bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) override {
     events_.push_back("find-arp " + Dotted(address));
@@ -96,6 +100,10 @@ class RecordingHost : public ConfigHost {
     events_.push_back("arp-matches " + Dotted(address) + " " + Hex({id[0], id[1], id[2], id[3]}));
     return idConfirmed.count(address) != 0;
   }
+  bool MayChangeNetwork() override { return mayChange; }
+  // A temporary address takes the adapter's own prefix.
+  bool IsSubnetBroadcast(std::uint32_t address) override { return (address & ~mask) == ~mask; }
+  std::string LastError() override { return giveBackError; }
 
  private:
   Events& events_;
@@ -121,9 +129,18 @@ class RecordingLink : public ConfigLink {
     return Note("connect-address " + Dotted(address) + ":" + std::to_string(port));
   }
   bool Send(const Bytes& bytes) override {
+    // A closed link sends nothing, as a closed socket would not.
+    if (!connected) {
+      events_.push_back("send-unconnected " + Hex(bytes));
+      return false;
+    }
     events_.push_back("send " + Hex(bytes));
     sent.push_back(bytes);
     return true;
+  }
+  void Close() override {
+    events_.push_back("close");
+    connected = false;
   }
   std::vector<Bytes> sent;
 

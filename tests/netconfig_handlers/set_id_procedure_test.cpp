@@ -167,6 +167,17 @@ TEST_F(SetIdTest, ButtonIsDisabledOnlyForTheWaitAndFocusMoves) {
   EXPECT_EQ(AddressOf(1017), Addr(1, 2, 3, 4));
 }
 
+TEST_F(SetIdTest, WithoutTheRightNothingIsSentAndTheBoxSaysWhy) {
+  host.mayChange = false;
+  SetAddress(1017, Addr(1, 2, 3, 4));
+  link.answering = {"10.1.2.40:4000"};
+  Run(kShortModel);
+  ASSERT_EQ(events.size(), 1u) << events.at(0);
+  EXPECT_EQ(boxes.at(0).title, "Error");
+  EXPECT_THAT(boxes[0].text, ::testing::HasSubstr("CAP_NET_ADMIN"));
+  EXPECT_TRUE(link.sent.empty());
+}
+
 TEST_F(SetIdTest, TheComputersAddressIsNeverChanged) {
   SetFields(1017, 1, 2, 3, 4);
   SetAddress(1003, Addr(192, 168, 5, 7));  // outside the computer's subnet

@@ -50,6 +50,7 @@ TEST_F(SetIpTest, BothControlsBlankSeeksTheDefaultAddressAndDerivesTheNewOne) {
                           kPreamble,
                           "sleep 200",
                           "send 1F1B1F910049500A0102FD",
+                          "close",
                           "set-value 10.1.2.30",  // given back right after the command
                           "sleep 200",
                           "find-arp 0.0.0.0",
@@ -57,6 +58,7 @@ TEST_F(SetIpTest, BothControlsBlankSeeksTheDefaultAddressAndDerivesTheNewOne) {
                           "connect 10.1.2.253:9100",
                           "sleep 20",
                           kConfirmation,
+                          "close",
                           kSuccessBox,
                       }));
   EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
@@ -75,6 +77,7 @@ TEST_F(SetIpTest, TypedAddressInsideTheSubnetNeverMovesTheComputer) {
                           "connect-address 10.1.2.40:4000",
                           "sleep 200",  // no preamble on the short form
                           "send 1B1F220A010229",
+                          "close",
                           "sleep 200",
                           "find-arp 10.1.2.40",
                           "flush-if 7",
@@ -82,6 +85,7 @@ TEST_F(SetIpTest, TypedAddressInsideTheSubnetNeverMovesTheComputer) {
                           "connect 10.1.2.41:4000",
                           "sleep 20",
                           kConfirmation,
+                          "close",
                           kSuccessBox,
                       }));
   EXPECT_FALSE(AnyAddressChange());
@@ -100,6 +104,7 @@ TEST_F(SetIpTest, TypedAddressOutsideTheSubnetGetsTheComputerNextToIt) {
                           kPreamble,
                           "sleep 200",
                           "send 1F1B1F910049500A0102FD",
+                          "close",
                           "set-value 10.1.2.30",
                           "sleep 200",
                           "find-arp 192.168.5.7",
@@ -107,6 +112,7 @@ TEST_F(SetIpTest, TypedAddressOutsideTheSubnetGetsTheComputerNextToIt) {
                           "connect 10.1.2.253:9100",
                           "sleep 20",
                           kConfirmation,
+                          "close",
                           kSuccessBox,
                       }));
 }
@@ -119,6 +125,8 @@ TEST_F(SetIpTest, TheComputerTakesTheAddressAfterThePrintersAsA32BitIncrement) {
       {Addr(192, 168, 5, 7), "set-value 192.168.5.8"},
       {Addr(192, 168, 5, 255), "set-value 192.168.6.0"},
       {Addr(10, 0, 255, 255), "set-value 10.1.0.0"},
+      // After .254 comes the broadcast address of the /24: no connection leaves from it.
+      {Addr(192, 168, 5, 254), "set-value 192.168.5.253"},
   };
   for (const auto& c : cases) {
     events.clear();
@@ -143,6 +151,7 @@ TEST_F(SetIpTest, TypedAddressSilentFallsBackToTheDefaultAddress) {
                           "connect 192.168.123.100:4000",
                           "sleep 200",
                           "send 1B1F220A0102FD",
+                          "close",
                           "set-value 10.1.2.30",  // reached with a temporary address: given back
                           "sleep 200",
                           "find-arp 10.1.2.40",
@@ -150,6 +159,7 @@ TEST_F(SetIpTest, TypedAddressSilentFallsBackToTheDefaultAddress) {
                           "connect 10.1.2.253:4000",
                           "sleep 20",
                           kConfirmation,
+                          "close",
                           kSuccessBox,
                       }));
 }
@@ -202,6 +212,7 @@ TEST_F(SetIpTest, NewAddressOutsideTheSubnetMovesTheComputerThereAndBackWhatever
         kPreamble,
         "sleep 200",
         "send 1F1B1F91004950AC100009",
+        "close",
         "set-text 172.16.0.10",
         "sleep 200",
         "find-arp 10.1.2.40",
@@ -211,7 +222,7 @@ TEST_F(SetIpTest, NewAddressOutsideTheSubnetMovesTheComputerThereAndBackWhatever
     if (answers) {
       // The temporary address carries the connection: it goes only once the text is out.
       expected.insert(expected.end(),
-                      {"sleep 20", kConfirmation, "set-value 10.1.2.30", kSuccessBox});
+                      {"sleep 20", kConfirmation, "close", "set-value 10.1.2.30", kSuccessBox});
     } else {
       expected.insert(expected.end(), {"set-value 10.1.2.30", kResetFailedBox});
     }
@@ -230,6 +241,68 @@ TEST_F(SetIpTest, NewAddressEndingIn255TakesTheComputerToTheOneBefore) {
   EXPECT_THAT(events, Not(Contains(HasSubstr("172.16.0.256"))));
   EXPECT_EQ(events.back(), kResetFailedBox);
   EXPECT_EQ(events[events.size() - 2], "set-value 10.1.2.30");
+}
+
+TEST_F(SetIpTest, NewAddressEndingIn254TakesTheComputerToTheOneBeforeNotTheBroadcast) {
+  SetAddress(1003, Addr(10, 1, 2, 40));
+  SetAddress(1005, Addr(172, 16, 0, 254));
+  link.answering = {"10.1.2.40:9100", "172.16.0.254:9100"};
+  Run(kLongModel);
+  EXPECT_THAT(events, Contains("set-text 172.16.0.253"));
+  EXPECT_THAT(events, Not(Contains("set-text 172.16.0.255")));
+  EXPECT_EQ(events.back(), kSuccessBox);
+}
+
+TEST_F(SetIpTest, EveryConnectionEndsBeforeTheAddressItCameFromIsGivenBack) {
+  // Reached from a temporary address, new address outside: each give-back follows a close.
+  SetAddress(1003, Addr(192, 168, 5, 7));
+  SetAddress(1005, Addr(172, 16, 0, 9));
+  link.answering = {"192.168.5.7:9100", "172.16.0.9:9100"};
+  Run(kLongModel);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const bool changes = events[i].rfind("set-value 10.1.2.30", 0) == 0 ||
+                         events[i].rfind("set-text 172.16.0.10", 0) == 0;
+    if (!changes) continue;
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(events[i - 1], "close") << "before " << events[i];
+  }
+  EXPECT_THAT(events, Not(Contains(StartsWith("send-unconnected"))));
+  EXPECT_EQ(events.back(), kSuccessBox);
+}
+
+TEST_F(SetIpTest, AGiveBackThatFailsIsShownAndNeverFollowedBySuccess) {
+  host.giveBackError = "removing the temporary address 172.16.0.10: Operation not permitted";
+  SetAddress(1003, Addr(10, 1, 2, 40));
+  SetAddress(1005, Addr(172, 16, 0, 9));
+  link.answering = {"10.1.2.40:9100", "172.16.0.9:9100"};
+  Run(kLongModel);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(boxes[0].icon, dk::Icon::Stop);
+  EXPECT_THAT(boxes[0].text, HasSubstr("could not be removed"));
+  EXPECT_THAT(boxes[0].text, HasSubstr(host.giveBackError));
+  EXPECT_THAT(events, Not(Contains(kSuccessBox)));
+  // Control 1003 keeps the old address: the reset is not reported as done.
+  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 40));
+}
+
+TEST_F(SetIpTest, WithoutTheRightNothingIsChangedOrSentAndTheBoxSaysWhy) {
+  host.mayChange = false;
+  for (int language : {0, 1}) {
+    TheApp().m_language = static_cast<std::uint8_t>(language);
+    events.clear();
+    boxes.clear();
+    SetAddress(1003, Addr(192, 168, 5, 7));
+    link.answering = {"192.168.5.7:9100", "10.1.2.253:9100"};
+    Run(kLongModel);
+    ASSERT_EQ(events.size(), 1u) << events.at(0);  // the box, nothing before it
+    EXPECT_EQ(boxes.at(0).title, "Error");
+    EXPECT_EQ(boxes[0].icon, dk::Icon::Stop);
+    EXPECT_THAT(boxes[0].text, HasSubstr("CAP_NET_ADMIN"));
+    EXPECT_THAT(boxes[0].text, HasSubstr("\"Rights for the network configuration\""));
+    EXPECT_THAT(boxes[0].text, HasSubstr(language ? "Nothing was changed" : "未做任何更改"));
+    EXPECT_TRUE(dlg.IsDlgItemEnabled(1006));
+  }
 }
 
 TEST_F(SetIpTest, NewAddressFieldsGoOutAsNumbersBlankAndZeroIncluded) {

@@ -4,8 +4,12 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 
+#include "platform/capability.h"
 #include "platform/netlink.h"
+#include "tillora/netconfig/HostAdapterGiveBack.h"
 
 namespace {
 
@@ -28,6 +32,10 @@ bool IsUsableHostAddress(std::uint32_t value) {
   return value != 0 && first != 127 && first < 224;
 }
 
+giveback::Held HeldOf(std::int32_t ifindex, std::uint32_t address, int prefixLength) {
+  return {ifindex, BytesOf(address), prefixLength};
+}
+
 // An adapter without a prefix of its own would give the temporary address a /0 prefix route,
 // which would take every destination away from the default route.
 constexpr int kFallbackPrefixLength = 24;
@@ -44,6 +52,35 @@ CHostAdapter::CHostAdapter(const std::string& sysClassNet)
   }
   Refresh();
   m_ownAtStart = m_address;
+  RemoveLeftovers();
+}
+
+unsigned CHostAdapter::TemporaryLifetimeSeconds() {
+  return hostadapter::TemporaryLifetimeFrom(std::getenv(kTemporaryLifetimeVariable));
+}
+
+bool CHostAdapter::IsSubnetBroadcast(std::uint32_t address) const {
+  return hostadapter::IsBroadcastUnder(address,
+                                       m_prefixLength > 0 ? m_prefixLength : kFallbackPrefixLength);
+}
+
+bool CHostAdapter::MayChangeNetwork() const {
+  return platform::HasNetAdmin();
+}
+
+void CHostAdapter::RemoveLeftovers() {
+  if (!m_nl || m_adapterName.empty()) return;
+  std::vector<platform::NetAddressInfo> present;
+  if (!m_nl->ListIpv4Addresses(m_ifindex, &present, nullptr)) return;
+  for (const auto& a : present) {
+    if (!hostadapter::IsTemporaryMark(a.label, a.finiteLifetime, m_adapterName)) continue;
+    std::lock_guard<std::mutex> lock(giveback::Lock());
+    std::string error;
+    if (!m_nl->DeleteIpv4Address(m_ifindex, a.address, a.prefixLength, &error)) {
+      m_lastError = "removing the temporary address " +
+                    hostadapter::FormatDotted(ValueOf(a.address)) + " of an earlier run: " + error;
+    }
+  }
 }
 
 CHostAdapter::~CHostAdapter() {
@@ -65,7 +102,10 @@ bool CHostAdapter::Refresh() {
   std::vector<platform::NetAddressInfo> addresses;
   if (!m_nl->ListIpv4Addresses(chosen->index, &addresses, &m_lastError)) return true;
   std::vector<hostadapter::AddressRow> addressRows;
-  for (const auto& a : addresses) addressRows.push_back({ValueOf(a.address), a.prefixLength});
+  for (const auto& a : addresses) {
+    addressRows.push_back({ValueOf(a.address), a.prefixLength,
+                           hostadapter::IsTemporaryMark(a.label, a.finiteLifetime, chosen->name)});
+  }
 
   const auto snap = hostadapter::MakeSnapshot(
       *chosen, hostadapter::FirstOwnAddress(addressRows, temporaryAddresses()));
@@ -138,9 +178,25 @@ bool CHostAdapter::GiveAddress(std::uint32_t address) {
   if (!RemoveTemporaryAddresses()) return false;
 
   const int prefix = m_prefixLength > 0 ? m_prefixLength : kFallbackPrefixLength;
-  switch (m_nl->AddIpv4Address(m_ifindex, BytesOf(address), prefix, &m_lastError)) {
+  if (IsSubnetBroadcast(address)) {
+    m_lastError = hostadapter::FormatDotted(address) + " is the broadcast address of its /" +
+                  std::to_string(prefix) + " subnet: no connection can be made from it";
+    return false;
+  }
+  // Marked as ours and with a lifetime: the kernel removes it even if this program is killed,
+  // and the next run recognises it without ever taking an address someone else configured.
+  platform::NetAddressOptions options;
+  options.label = hostadapter::TemporaryLabel(m_adapterName);
+  options.lifetimeSeconds = TemporaryLifetimeSeconds();
+  std::lock_guard<std::mutex> lock(giveback::Lock());
+  if (!giveback::Accepting()) {
+    m_lastError = "the program is ending";
+    return false;
+  }
+  switch (m_nl->AddIpv4Address(m_ifindex, BytesOf(address), prefix, options, &m_lastError)) {
     case platform::Netlink::AddResult::Added:
       m_added.push_back({address, prefix, m_ifindex});
+      giveback::Record(HeldOf(m_ifindex, address, prefix));
       m_lastError.clear();
       return true;
     case platform::Netlink::AddResult::AlreadyPresent:
@@ -156,6 +212,7 @@ bool CHostAdapter::GiveAddress(std::uint32_t address) {
 bool CHostAdapter::RemoveTemporaryAddresses() {
   if (!m_nl) return m_added.empty();
   bool allRemoved = true;
+  std::lock_guard<std::mutex> lock(giveback::Lock());
   for (auto it = m_added.begin(); it != m_added.end();) {
     std::string error;
     bool removed =
@@ -170,9 +227,11 @@ bool CHostAdapter::RemoveTemporaryAddresses() {
       }
     }
     if (removed) {
+      giveback::Forget(HeldOf(it->ifindex, it->address, it->prefixLength));
       it = m_added.erase(it);
     } else {
-      m_lastError = error;
+      m_lastError =
+          "removing the temporary address " + hostadapter::FormatDotted(it->address) + ": " + error;
       allRemoved = false;
       ++it;
     }

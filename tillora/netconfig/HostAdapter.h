@@ -12,6 +12,12 @@
 // adapter's own addresses and routes are never touched, and the destructor removes whatever
 // temporary address is still there.
 //
+// A temporary address carries the label IFNAME:tq and a finite lifetime, so that the kernel
+// removes it by itself when the program is killed before giving it back, and the next
+// construction recognises and removes one left over from an earlier run. An address without that
+// mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal thread
+// give the addresses back when the program is told to end.
+//
 // Address values have the first dotted field in the most significant byte.
 #pragma once
 
@@ -22,6 +28,10 @@
 #include <vector>
 
 #include "tillora/netconfig/HostAdapterLogic.h"
+
+// Seconds a temporary address lives unless given back; a shorter value makes tests of a killed
+// program quick. Taken between 10 and 3600; unset or anything else gives 60.
+inline constexpr const char* kTemporaryLifetimeVariable = "TILLORA_TEMP_ADDRESS_LIFETIME";
 
 namespace platform {
 class Netlink;
@@ -71,12 +81,20 @@ class CHostAdapter {
   const std::string& adapterName() const { return m_adapterName; }
   // The addresses this object has added and not yet removed.
   std::vector<std::uint32_t> temporaryAddresses() const;
+  // Whether the address, given to the adapter with the prefix a temporary address gets, would be
+  // the broadcast address of its subnet.
+  bool IsSubnetBroadcast(std::uint32_t address) const;
+  // Whether this thread may change addresses and neighbour rows (CAP_NET_ADMIN).
+  bool MayChangeNetwork() const;
+  // The lifetime given to temporary addresses, in seconds.
+  static unsigned TemporaryLifetimeSeconds();
   // Words for the last failure of a system call; empty when the last one succeeded.
   const std::string& lastError() const { return m_lastError; }
 
  private:
   bool GiveAddress(std::uint32_t address);
   bool RemoveTemporaryAddresses();
+  void RemoveLeftovers();
   bool ReadArpTable(std::vector<hostadapter::ArpRow>* rows) const;
 
   std::unique_ptr<platform::Netlink> m_nl;  // none when the socket could not be opened

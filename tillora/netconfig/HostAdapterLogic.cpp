@@ -65,9 +65,37 @@ std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links) {
 std::optional<AddressRow> FirstOwnAddress(const std::vector<AddressRow>& addresses,
                                           const std::vector<std::uint32_t>& ignored) {
   for (const AddressRow& row : addresses) {
+    if (row.temporary) continue;
     if (std::find(ignored.begin(), ignored.end(), row.address) == ignored.end()) return row;
   }
   return std::nullopt;
+}
+
+std::string TemporaryLabel(const std::string& ifname) {
+  return ifname.substr(0, 12) + ":tq";
+}
+
+bool IsTemporaryMark(const std::string& label, bool finiteLifetime, const std::string& ifname) {
+  return finiteLifetime && label == TemporaryLabel(ifname);
+}
+
+bool IsBroadcastUnder(std::uint32_t address, int prefixLength) {
+  if (prefixLength < 0 || prefixLength > 30) return false;
+  const std::uint32_t host = ~MaskFromPrefix(prefixLength);
+  return (address & host) == host;
+}
+
+unsigned TemporaryLifetimeFrom(const char* text) {
+  if (text == nullptr || *text == '\0') return kDefaultTemporaryLifetime;
+  unsigned value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9' || value > kMaxTemporaryLifetime) return kDefaultTemporaryLifetime;
+    value = value * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (value < kMinTemporaryLifetime || value > kMaxTemporaryLifetime) {
+    return kDefaultTemporaryLifetime;
+  }
+  return value;
 }
 
 Snapshot MakeSnapshot(const LinkRow& link, const std::optional<AddressRow>& address) {

@@ -28,6 +28,7 @@ struct LinkRow {
 struct AddressRow {
   std::uint32_t address = 0;  // address value
   int prefixLength = 0;
+  bool temporary = false;  // carries this program's mark (TemporaryLabel and a finite lifetime)
 };
 
 struct ArpRow {
@@ -49,10 +50,30 @@ struct Snapshot {
 // and that is switched on; nullopt when there is none.
 std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links);
 
-// The adapter's first address (in the order given) that is not one of `ignored`: addresses that
-// this program added for a while are not the adapter's own.
+// The adapter's first address (in the order given) that is neither marked temporary nor one of
+// `ignored`: addresses that this program added for a while are not the adapter's own.
 std::optional<AddressRow> FirstOwnAddress(const std::vector<AddressRow>& addresses,
                                           const std::vector<std::uint32_t>& ignored);
+
+// The label that marks an address this program added for a while: the interface's name (cut to
+// 12 characters) and ":tq", 15 characters at most as the kernel keeps them.
+std::string TemporaryLabel(const std::string& ifname);
+// An address is a temporary one of this program when it carries that label and a finite
+// lifetime; an address that someone else configured has neither.
+bool IsTemporaryMark(const std::string& label, bool finiteLifetime, const std::string& ifname);
+
+// Whether the address, given to an interface with this prefix length, would be the broadcast
+// address of its subnet: no connection can be made from it. Prefixes of 31 and 32 have none.
+bool IsBroadcastUnder(std::uint32_t address, int prefixLength);
+
+// The lifetime of a temporary address in seconds, from the setting's text (nullptr: not set).
+// Every procedure gives its temporary addresses back within 8 seconds of adding them, so the
+// setting is taken between kMinTemporaryLifetime and kMaxTemporaryLifetime; any other text gives
+// the default.
+inline constexpr unsigned kDefaultTemporaryLifetime = 60;
+inline constexpr unsigned kMinTemporaryLifetime = 10;
+inline constexpr unsigned kMaxTemporaryLifetime = 3600;
+unsigned TemporaryLifetimeFrom(const char* text);
 
 Snapshot MakeSnapshot(const LinkRow& link, const std::optional<AddressRow>& address);
 

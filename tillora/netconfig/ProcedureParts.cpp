@@ -39,6 +39,16 @@ bool HostAdapterBridge::ArpEntryMatches(std::uint32_t address,
   return adapter_.ArpEntryMatches(address, id);
 }
 
+bool HostAdapterBridge::MayChangeNetwork() {
+  return adapter_.MayChangeNetwork();
+}
+bool HostAdapterBridge::IsSubnetBroadcast(std::uint32_t address) {
+  return adapter_.IsSubnetBroadcast(address);
+}
+std::string HostAdapterBridge::LastError() {
+  return adapter_.lastError();
+}
+
 bool NetLinkBridge::SetPort(std::uint16_t port) {
   return link_.SetPort(port);
 }
@@ -50,6 +60,34 @@ bool NetLinkBridge::ConnectAddress(std::uint32_t address) {
 }
 bool NetLinkBridge::Send(const Bytes& bytes) {
   return link_.Send(bytes.data(), bytes.size());
+}
+void NetLinkBridge::Close() {
+  link_.Close();
+}
+
+void ShowNoNetworkRight(dk::CDialog& window) {
+  const std::string section = kRightsSection;
+  window.MessageBox(
+      Tr(("更改网络配置需要 CAP_NET_ADMIN 权限, 而 Tillora 没有该权限。未做任何更改, 也未向打印机"
+          "发送任何内容。\n\n如何授予该权限, 请参阅 README 中的 \"" +
+          section + "\" 一节。")
+             .c_str(),
+         ("Changing the network configuration needs the right CAP_NET_ADMIN, which Tillora does "
+          "not have. Nothing was changed and nothing was sent to the printer.\n\nThe README "
+          "section \"" +
+          section + "\" tells how to grant it.")
+             .c_str()),
+      "Error", dk::Icon::Stop);
+}
+
+void ShowGiveBackFailed(dk::CDialog& window, const std::string& error) {
+  window.MessageBox(
+      Tr(("无法移除计算机的临时地址:\n" + error + "\n\n该地址的有效期结束时, 系统会自动将其移除。")
+             .c_str(),
+         ("The computer's temporary address could not be removed:\n" + error +
+          "\n\nThe system removes it by itself when its lifetime ends.")
+             .c_str()),
+      "Error", dk::Icon::Stop);
 }
 
 std::string DottedFields(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {

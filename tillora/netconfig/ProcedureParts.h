@@ -35,6 +35,12 @@ class ConfigHost {
   virtual bool FlushInterfaceArp(std::int32_t ifindex) = 0;
   virtual bool FlushArpFor(std::uint32_t address) = 0;
   virtual bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) = 0;
+  // Whether address and ARP changes are allowed to this program (CAP_NET_ADMIN).
+  virtual bool MayChangeNetwork() = 0;
+  // Whether the address, given to the adapter, would be the broadcast address of its subnet.
+  virtual bool IsSubnetBroadcast(std::uint32_t address) = 0;
+  // Words for the last failure.
+  virtual std::string LastError() = 0;
 };
 
 class ConfigLink {
@@ -44,6 +50,8 @@ class ConfigLink {
   virtual bool Connect(const std::string& dotted) = 0;
   virtual bool ConnectAddress(std::uint32_t address) = 0;
   virtual bool Send(const Bytes& bytes) = 0;
+  // Ends the connection (FIN) while the address it was made from still exists.
+  virtual void Close() = 0;
 };
 
 // The real computer side behind the interface.
@@ -60,6 +68,9 @@ class HostAdapterBridge final : public ConfigHost {
   bool FlushInterfaceArp(std::int32_t ifindex) override;
   bool FlushArpFor(std::uint32_t address) override;
   bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) override;
+  bool MayChangeNetwork() override;
+  bool IsSubnetBroadcast(std::uint32_t address) override;
+  std::string LastError() override;
 
  private:
   CHostAdapter& adapter_;
@@ -73,6 +84,7 @@ class NetLinkBridge final : public ConfigLink {
   bool Connect(const std::string& dotted) override;
   bool ConnectAddress(std::uint32_t address) override;
   bool Send(const Bytes& bytes) override;
+  void Close() override;
 
  private:
   CNetLink& link_;
@@ -80,6 +92,14 @@ class NetLinkBridge final : public ConfigLink {
 
 // "a.b.c.d" from four fields.
 std::string DottedFields(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d);
+
+// The README section that tells how to grant the right.
+inline constexpr const char* kRightsSection = "Rights for the network configuration";
+
+// The box saying that the program lacks CAP_NET_ADMIN and changed nothing.
+void ShowNoNetworkRight(dk::CDialog& window);
+// The box saying that a temporary address could not be given back, with the kernel's words.
+void ShowGiveBackFailed(dk::CDialog& window, const std::string& error);
 
 // The preamble with the guard in force. When the guard setting is not usable, shows a box on
 // the window saying what is wrong and gives nothing: the caller stops before it sends or

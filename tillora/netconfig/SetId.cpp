@@ -26,6 +26,12 @@ SetIdProcedure::SetIdProcedure(dk::CDialog& window, std::string model, ConfigHos
     : window_(window), model_(std::move(model)), host_(host), link_(link), clock_(clock) {}
 
 void SetIdProcedure::Run() {
+  // The ARP flush decides the outcome: without the right the old row would stay and a reset
+  // that worked would be reported as failed.
+  if (!host_.MayChangeNetwork()) {
+    ShowNoNetworkRight(window_);
+    return;
+  }
   const bool longForm = model_ == kLongFormModel;
   // A guard setting that cannot be used stops everything before the first change.
   std::optional<Bytes> preamble;

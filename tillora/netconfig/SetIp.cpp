@@ -37,6 +37,11 @@ SetIpProcedure::SetIpProcedure(dk::CDialog& window, std::string model, ConfigHos
     : window_(window), model_(std::move(model)), host_(host), link_(link), clock_(clock) {}
 
 void SetIpProcedure::Run() {
+  // Without the right every address change and flush would fail silently half way.
+  if (!host_.MayChangeNetwork()) {
+    ShowNoNetworkRight(window_);
+    return;
+  }
   longForm_ = model_ == kLongFormModel;
   // A guard setting that cannot be used stops everything before the first change.
   if (longForm_) {
@@ -76,12 +81,14 @@ bool SetIpProcedure::ReachAtTypedAddress() {
   window_.IpCtrl(1003).GetAddress(&printer_);
   host_.GetAddress(computer_);
   // Outside the subnet the computer takes the address after the printer's (a 32-bit
-  // increment: 10.0.0.255 gives 10.0.1.0).
+  // increment: 10.0.0.255 gives 10.0.1.0), or the one before where that would be the subnet's
+  // broadcast address, from which no connection can be made.
   if (host_.IsInSubnet(printer_)) {
     mode_ = ReachMode::Direct;
   } else {
     mode_ = ReachMode::Temporary;
-    host_.SetAddressValue(printer_ + 1);
+    const std::uint32_t next = printer_ + 1;
+    host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next);
     clock_.Sleep(kWaitAfterNeighbourAddressMs);
   }
   if (link_.ConnectAddress(printer_)) return true;
@@ -139,6 +146,9 @@ void SetIpProcedure::SendNewAddress() {
 }
 
 void SetIpProcedure::MoveComputerToNewAddress() {
+  // The command is out and the printer restarts its network side; its connection ends here,
+  // while the address it was made from still exists, so that the printer sees it closed.
+  link_.Close();
   if (newBlank_) {
     if (mode_ != ReachMode::Direct) Restore();
   } else {
@@ -148,8 +158,14 @@ void SetIpProcedure::MoveComputerToNewAddress() {
       if (mode_ != ReachMode::Direct) Restore();
     } else {
       outside_ = true;
-      // a.b.c.255 has no address after it in its subnet's last field: take the one before.
-      const std::uint8_t next = d_ == 255 ? 254 : static_cast<std::uint8_t>(d_ + 1);
+      // a.b.c.255 has no address after it in its subnet's last field, and after a.b.c.254 comes
+      // the broadcast address: take the one before.
+      std::uint8_t next = d_ == 255 ? 254 : static_cast<std::uint8_t>(d_ + 1);
+      const std::uint32_t candidate =
+          (std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) | (std::uint32_t{c_} << 8) | next;
+      if (d_ != 255 && d_ != 0 && host_.IsSubnetBroadcast(candidate)) {
+        next = static_cast<std::uint8_t>(d_ - 1);
+      }
       host_.SetAddressText(DottedFields(a_, b_, c_, next));
     }
   }
@@ -173,10 +189,14 @@ void SetIpProcedure::Confirm() {
   }
   // The printer prints the Chinese text whatever the interface language. From outside the
   // subnet the connection's own address is the temporary one: taking it away first would lose
-  // the text, so the computer gets its address back once the text is out.
+  // the text and leave the printer's side half open, so the connection ends first and the
+  // computer gets its address back after that.
   clock_.Sleep(kWaitBeforeConfirmationTextMs);
   link_.Send(kResetIpConfirmation);
+  link_.Close();
   if (outside_) Restore();
+  // An address that stayed behind is no success.
+  if (giveBackFailed_) return;
   window_.IpCtrl(1003).SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) |
                                   (std::uint32_t{c_} << 8) | d_);
   // As after every settings change of this window, the fields show the members again.
@@ -184,8 +204,11 @@ void SetIpProcedure::Confirm() {
   window_.MessageBox(Tr("重设IP成功!", "Reset IP successfully!"), "SUCCESS", dk::Icon::Information);
 }
 
-void SetIpProcedure::Restore() {
-  host_.SetAddressValue(computer_);
+bool SetIpProcedure::Restore() {
+  if (host_.SetAddressValue(computer_)) return true;
+  giveBackFailed_ = true;
+  ShowGiveBackFailed(window_, host_.LastError());
+  return false;
 }
 
 void SetIpProcedure::Enable(bool enable) {

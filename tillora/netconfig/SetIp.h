@@ -41,7 +41,8 @@ class SetIpProcedure {
   void MoveComputerToNewAddress();
   void WaitForPrinter();
   void Confirm();
-  void Restore();
+  // Gives the computer its own address back; a failure is shown at once.
+  bool Restore();
   void Enable(bool enable);
 
   dk::CDialog& window_;
@@ -57,6 +58,8 @@ class SetIpProcedure {
   std::uint32_t printer_ = 0;   // the typed printer address, 0 when control 1003 is blank
   ReachMode mode_ = ReachMode::Default;
   bool newBlank_ = false;
-  bool outside_ = false;  // the new address lies outside the computer's subnet
+  bool outside_ = false;
+  bool giveBackFailed_ = false;  // a restore failed and was shown: no success box follows  // the
+                                 // new address lies outside the computer's subnet
   std::uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0;
 };

@@ -1,0 +1,314 @@
+// The computer's own configuration is never left changed: the program ended by SIGTERM, SIGINT
+// or SIGHUP in the middle of an IP reset gives its temporary address back at once; killed with
+// SIGKILL, the kernel removes the address when its lifetime ends, and the next run recognises and
+// removes it before that, leaving addresses that someone else configured alone. Without
+// CAP_NET_ADMIN the procedures say so and change nothing.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogkit/ipaddress.h"
+#include "dialogkit/messagebox.h"
+#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/net_topology.h"
+#include "tests/support/netns.h"
+#include "tillora/netconfig/ConfigGuard.h"
+#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/shell/PosApp.h"
+#include "tillora/shell/PosDlg.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
+  return (a << 24) | (b << 16) | (c << 8) | d;
+}
+
+std::string IpOut(const std::vector<std::string>& args) {
+  std::string out;
+  EXPECT_TRUE(testnet::Ip(args, &out)) << out;
+  return out;
+}
+
+// Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
+// down, so they are left out: addresses, labels and routes are compared.
+std::string ComputerState() {
+  std::istringstream lines(IpOut({"-4", "-o", "addr", "show"}));
+  std::string addresses;
+  for (std::string line; std::getline(lines, line);) {
+    addresses += line.substr(0, line.find('\\')) + "\n";  // the lifetimes follow the backslash
+  }
+  return addresses + "--\n" + IpOut({"-4", "route", "show", "table", "all"});
+}
+
+bool HasAddress(const std::string& address) {
+  return IpOut({"-4", "-o", "addr", "show"}).find(" " + address + "/") != std::string::npos;
+}
+
+// The child program, started without waiting; the destructor kills and reaps it if needed.
+class Child {
+ public:
+  Child(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<std::string> all{PROCEDURE_CHILD_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings(env);
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The raw wait status.
+  int Wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Waits until pred holds or the time is up; whether it held.
+template <typename Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
+  const auto end = Clock::now() + limit;
+  while (!pred()) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// CAP_NET_ADMIN out of the calling thread's effective set for the object's life: the kernel
+// checks that set, so this thread is then as a user without the right. The permitted set keeps
+// it, so that the test can clean up afterwards.
+class WithoutNetAdmin {
+ public:
+  WithoutNetAdmin() { ok_ = Set(false); }
+  ~WithoutNetAdmin() { Set(true); }
+  bool ok() const { return ok_; }
+
+ private:
+  static bool Set(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    if (on) {
+      data[0].effective |= 1u << CAP_NET_ADMIN;
+    } else {
+      data[0].effective &= ~(1u << CAP_NET_ADMIN);
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+  }
+  bool ok_ = false;
+};
+
+class NetConfigEnding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NETNS_OR_SKIP();
+    unsetenv(kConfigGuardVariable);
+    ns_ = std::make_unique<testnet::NamedNetns>("endprn");
+    ASSERT_TRUE(ns_->ok()) << ns_->error();
+    cable_ = std::make_unique<testnet::VethPair>("vh0", *ns_, "vp0");
+    ASSERT_TRUE(cable_->ok()) << cable_->error();
+    ASSERT_TRUE(cable_->AddLocalAddress("10.1.2.30/24")) << cable_->error();
+    ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.1/24")) << cable_->error();
+    ASSERT_TRUE(cable_->Up()) << cable_->error();
+    ASSERT_TRUE(ns_->Ip({"link", "set", "lo", "up"}));
+    ASSERT_TRUE(testnet::Ip({"route", "add", "default", "via", "10.1.2.1"}));
+    // Addresses that someone else configured: one with a label of its own, one with a lifetime
+    // of its own. Neither may ever be removed by the program.
+    ASSERT_TRUE(
+        testnet::Ip({"addr", "add", "192.168.77.1/24", "dev", "vh0", "label", "vh0:other"}));
+    ASSERT_TRUE(testnet::Ip({"addr", "add", "192.168.78.1/24", "dev", "vh0", "valid_lft", "600",
+                             "preferred_lft", "600"}));
+    before_ = ComputerState();
+  }
+  void TearDown() override {
+    sim_.reset();
+    cable_.reset();
+    ns_.reset();
+    TheApp().m_language = 0;
+  }
+
+  // Starts the IP reset towards a printer at 192.168.5.7 that does not answer: the program holds
+  // the temporary address 192.168.5.8 for about a second, then 192.168.123.254. Returns once the
+  // first one is there.
+  std::unique_ptr<Child> StartMidProcedure(const std::string& lifetime = "") {
+    std::vector<std::string> env;
+    if (!lifetime.empty()) env.push_back(std::string(kTemporaryLifetimeVariable) + "=" + lifetime);
+    auto child = std::make_unique<Child>(std::vector<std::string>{"192.168.5.7"}, env);
+    EXPECT_GT(child->pid(), 0);
+    EXPECT_TRUE(WaitUntil([] { return HasAddress("192.168.5.8"); }, 5000ms))
+        << "the procedure never gave the computer its temporary address";
+    return child;
+  }
+
+  std::unique_ptr<testnet::NamedNetns> ns_;
+  std::unique_ptr<testnet::VethPair> cable_;
+  std::unique_ptr<simtest::SimProcess> sim_;
+  std::string before_;
+};
+
+TEST_F(NetConfigEnding, EndingSignalsGiveTheTemporaryAddressBackAtOnce) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    auto child = StartMidProcedure();
+    // The address carries the program's mark.
+    const std::string held = IpOut({"-4", "-o", "addr", "show", "to", "192.168.5.8"});
+    EXPECT_NE(held.find("vh0:tq"), std::string::npos) << held;
+    ASSERT_EQ(kill(child->pid(), sig), 0);
+    const auto start = Clock::now();
+    const int status = child->Wait();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    // Ended by the signal itself, as its default would have, and promptly (not after the
+    // procedure's remaining waits).
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    EXPECT_LT(ms.count(), 500) << "the program finished the procedure before ending";
+    EXPECT_EQ(ComputerState(), before_);
+  }
+}
+
+TEST_F(NetConfigEnding, AfterSigkillTheNextRunRemovesTheLeftoverAndNothingElse) {
+  auto child = StartMidProcedure();
+  ASSERT_EQ(kill(child->pid(), SIGKILL), 0);
+  child->Wait();
+  // Nothing could give it back: it is still there, marked and with a lifetime.
+  const std::string left = IpOut({"-4", "addr", "show", "to", "192.168.5.8"});
+  ASSERT_NE(left.find("vh0:tq"), std::string::npos) << left;
+  EXPECT_EQ(left.find("forever"), std::string::npos) << left;
+  EXPECT_NE(ComputerState(), before_);
+
+  // The next run: the leftover neither shows as the computer's address nor stays.
+  CHostAdapter next;
+  EXPECT_EQ(next.address(), "10.1.2.30");
+  EXPECT_EQ(ComputerState(), before_);
+}
+
+TEST_F(NetConfigEnding, AfterSigkillTheKernelRemovesTheAddressWhenItsLifetimeEnds) {
+  const unsigned lifetime = hostadapter::kMinTemporaryLifetime;
+  auto child = StartMidProcedure(std::to_string(lifetime));
+  const auto added = Clock::now();
+  ASSERT_EQ(kill(child->pid(), SIGKILL), 0);
+  child->Wait();
+  ASSERT_NE(ComputerState(), before_);
+  // The kernel looks at lifetimes about once a second.
+  EXPECT_TRUE(
+      WaitUntil([&] { return ComputerState() == before_; }, std::chrono::seconds(lifetime + 3)))
+      << ComputerState();
+  const auto gone = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - added);
+  std::cout << "[ lifetime ] temporary address gone " << gone.count() << " ms after it was added"
+            << " (lifetime " << lifetime << " s)\n";
+  EXPECT_GE(gone.count(), (lifetime - 1) * 1000L);
+}
+
+class NetConfigWithoutRight : public NetConfigEnding {
+ protected:
+  void StartPrinter() {
+    ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
+    sim_ = std::make_unique<simtest::SimProcess>(
+        std::vector<std::string>{"--model", "RIR80 Evudeva", "--netns-apply", "vp0", "--reboot-ms",
+                                 "200"},
+        std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
+    ASSERT_TRUE(sim_->ready()) << sim_->failure();
+    before_ = ComputerState();
+    dlg_ = std::make_unique<CPosDlg>();
+    dlg_->Create();
+    dlg_->ComboSetCurSel(1000, dlg_->ComboFindString(1000, -1, "RIR80 Evudeva"));
+    dlg_->OnModelKillFocus();
+  }
+  void TearDown() override {
+    dlg_.reset();
+    NetConfigEnding::TearDown();
+  }
+  std::vector<dk::MessageRecord> Click(int id) {
+    dk::ScopedRecorder rec;
+    QTest::mouseClick(dlg_->GetDlgItem(id), Qt::LeftButton);
+    return rec.records();
+  }
+  std::size_t Accepted() const {
+    return sim_->Count([](const simtest::LogLine& l) { return l.kind == "accept"; });
+  }
+  std::unique_ptr<CPosDlg> dlg_;
+};
+
+TEST_F(NetConfigWithoutRight, ResetsSayWhichRightIsMissingAndChangeNothing) {
+  StartPrinter();
+  dlg_->IpCtrl(1003).SetAddress(Addr(192, 168, 5, 7));  // would need a temporary address
+  dlg_->IpCtrl(1017).SetAddress(Addr(1, 2, 3, 4));
+  WithoutNetAdmin dropped;
+  ASSERT_TRUE(dropped.ok());
+  for (int language : {1, 0}) {
+    TheApp().m_language = static_cast<std::uint8_t>(language);
+    for (int button : {1006, 1018}) {
+      SCOPED_TRACE("button " + std::to_string(button) + " language " + std::to_string(language));
+      const auto boxes = Click(button);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].title, "Error");
+      EXPECT_NE(boxes[0].text.find("CAP_NET_ADMIN"), std::string::npos) << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find("\"Rights for the network configuration\""), std::string::npos)
+          << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find(language ? "Nothing was changed" : "未做任何更改"),
+                std::string::npos)
+          << boxes[0].text;
+      EXPECT_EQ(ComputerState(), before_);
+      EXPECT_EQ(Accepted(), 0u) << "something reached the printer";
+    }
+  }
+}
+
+TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
+  StartPrinter();
+  TheApp().m_language = 1;
+  dlg_->IpCtrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  // With the right: the printer's row is flushed, and the box is the plain one.
+  auto boxes = Click(1004);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Connect successfully !");
+  ASSERT_NE(IpOut({"-4", "neigh", "show", "10.1.2.40"}).find("lladdr"), std::string::npos);
+
+  WithoutNetAdmin dropped;
+  ASSERT_TRUE(dropped.ok());
+  boxes = Click(1004);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "SUCCESS");
+  EXPECT_EQ(boxes[0].text.rfind("Connect successfully !\n\n", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("could not be flushed"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("CAP_NET_ADMIN"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(Accepted(), 2u);
+}
+
+}  // namespace
