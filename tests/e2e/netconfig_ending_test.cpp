@@ -267,7 +267,6 @@ class NetConfigWithoutRight : public NetConfigEnding {
 
 TEST_F(NetConfigWithoutRight, ResetsSayWhichRightIsMissingAndChangeNothing) {
   StartPrinter();
-  dlg_->IpCtrl(1003).SetAddress(Addr(192, 168, 5, 7));  // would need a temporary address
   dlg_->IpCtrl(1017).SetAddress(Addr(1, 2, 3, 4));
   WithoutNetAdmin dropped;
   ASSERT_TRUE(dropped.ok());
@@ -275,6 +274,9 @@ TEST_F(NetConfigWithoutRight, ResetsSayWhichRightIsMissingAndChangeNothing) {
     TheApp().m_language = static_cast<std::uint8_t>(language);
     for (int button : {1006, 1018}) {
       SCOPED_TRACE("button " + std::to_string(button) + " language " + std::to_string(language));
+      // The IP reset towards a printer outside the subnet would need a temporary address; the ID
+      // reset of a printer that answers would need the flush of its row.
+      dlg_->IpCtrl(1003).SetAddress(button == 1006 ? Addr(192, 168, 5, 7) : Addr(10, 1, 2, 40));
       const auto boxes = Click(button);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, "Error");
@@ -308,7 +310,9 @@ TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
   EXPECT_EQ(boxes[0].text.rfind("Connect successfully !\n\n", 0), 0u) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("could not be flushed"), std::string::npos) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("CAP_NET_ADMIN"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(Accepted(), 2u);
+  // The printer's log may come a moment after the connection.
+  EXPECT_TRUE(sim_->WaitForCount([](const simtest::LogLine& l) { return l.kind == "accept"; }, 2,
+                                 std::chrono::milliseconds(2000)));
 }
 
 }  // namespace
