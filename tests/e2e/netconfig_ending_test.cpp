@@ -237,6 +237,11 @@ TEST_F(NetConfigEnding, AfterSigkillTheKernelRemovesTheAddressWhenItsLifetimeEnd
 
 class NetConfigWithoutRight : public NetConfigEnding {
  protected:
+  void SetUp() override {
+    NetConfigEnding::SetUp();
+    // No helper either, unless a test names it.
+    setenv(kNetHelperVariable, "", 1);
+  }
   void StartPrinter() {
     ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
     sim_ = std::make_unique<simtest::SimProcess>(
@@ -252,6 +257,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
   }
   void TearDown() override {
     dlg_.reset();
+    unsetenv(kNetHelperVariable);
     NetConfigEnding::TearDown();
   }
   std::vector<dk::MessageRecord> Click(int id) {
@@ -313,6 +319,36 @@ TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
   // The printer's log may come a moment after the connection.
   EXPECT_TRUE(sim_->WaitForCount([](const simtest::LogLine& l) { return l.kind == "accept"; }, 2,
                                  std::chrono::milliseconds(2000)));
+}
+
+// Tillora without the right, the network helper with it: the resets work, and the computer ends
+// as it began.
+TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
+  unsetenv(kNetHelperVariable);
+  ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
+  StartPrinter();
+  TheApp().m_language = 1;
+  WithoutNetAdmin dropped;
+  ASSERT_TRUE(dropped.ok());
+
+  // The printer outside the subnet: reached from a temporary address added by the helper.
+  dlg_->IpCtrl(1003).SetAddress(Addr(192, 168, 5, 7));
+  dlg_->IpCtrl(1005).SetAddress(Addr(10, 1, 2, 41));
+  auto boxes = Click(1006);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Reset IP successfully!");
+  EXPECT_EQ(ComputerState(), before_);
+  EXPECT_TRUE(sim_->WaitFor([](const simtest::LogLine& l) {
+    return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
+  }));
+
+  // The ID reset judges by the row learned after the helper's flush.
+  dlg_->IpCtrl(1003).SetAddress(Addr(10, 1, 2, 41));
+  dlg_->IpCtrl(1017).SetAddress(Addr(1, 2, 3, 4));
+  boxes = Click(1018);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Reset ID successfully!");
+  EXPECT_EQ(ComputerState(), before_);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/capability.h"
+#include "platform/net_helper_client.h"
 #include "platform/netlink.h"
 #include "tillora/netconfig/HostAdapterGiveBack.h"
 
@@ -32,8 +34,8 @@ bool IsUsableHostAddress(std::uint32_t value) {
   return value != 0 && first != 127 && first < 224;
 }
 
-giveback::Held HeldOf(std::int32_t ifindex, std::uint32_t address, int prefixLength) {
-  return {ifindex, BytesOf(address), prefixLength};
+std::string Cidr(std::uint32_t address, int prefixLength) {
+  return hostadapter::FormatDotted(address) + "/" + std::to_string(prefixLength);
 }
 
 // An adapter without a prefix of its own would give the temporary address a /0 prefix route,
@@ -45,7 +47,8 @@ constexpr int kFallbackPrefixLength = 24;
 CHostAdapter::CHostAdapter() : CHostAdapter("/sys/class/net") {}
 
 CHostAdapter::CHostAdapter(const std::string& sysClassNet)
-    : m_nl(std::make_unique<platform::Netlink>(sysClassNet)) {
+    : m_nl(std::make_unique<platform::Netlink>(sysClassNet)),
+      m_helper(std::make_unique<platform::NetHelperClient>(NetHelperPath())) {
   if (!m_nl->ok()) {
     m_lastError = m_nl->openError();
     m_nl.reset();
@@ -65,7 +68,48 @@ bool CHostAdapter::IsSubnetBroadcast(std::uint32_t address) const {
 }
 
 bool CHostAdapter::MayChangeNetwork() const {
-  return platform::HasNetAdmin();
+  return platform::HasNetAdmin() || m_helper->usable();
+}
+
+bool CHostAdapter::UseHelper() const {
+  return !platform::HasNetAdmin() && m_helper->usable();
+}
+
+std::string CHostAdapter::NetHelperPath() {
+  if (const char* set = std::getenv(kNetHelperVariable)) return set;
+  if (access(TILLORA_NET_HELPER_INSTALLED, F_OK) == 0) return TILLORA_NET_HELPER_INSTALLED;
+  return TILLORA_NET_HELPER_BUILT;
+}
+
+platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, int prefixLength,
+                                                        std::string* error) {
+  if (!UseHelper()) {
+    // Marked as ours and with a lifetime: the kernel removes it even if this program is killed,
+    // and the next run recognises it without ever taking an address someone else configured.
+    platform::NetAddressOptions options;
+    options.label = hostadapter::TemporaryLabel(m_adapterName);
+    options.lifetimeSeconds = TemporaryLifetimeSeconds();
+    return m_nl->AddIpv4Address(m_ifindex, BytesOf(address), prefixLength, options, error);
+  }
+  // The helper sets the same mark. An address the adapter already carries is its own.
+  std::vector<platform::NetAddressInfo> present;
+  if (m_nl->ListIpv4Addresses(m_ifindex, &present, nullptr)) {
+    for (const auto& a : present) {
+      if (ValueOf(a.address) == address) return platform::Netlink::AddResult::AlreadyPresent;
+    }
+  }
+  return m_helper->Run({"add", m_adapterName, Cidr(address, prefixLength),
+                        std::to_string(TemporaryLifetimeSeconds())},
+                       error)
+             ? platform::Netlink::AddResult::Added
+             : platform::Netlink::AddResult::Failed;
+}
+
+bool CHostAdapter::DeleteTemporary(std::int32_t ifindex, const std::string& ifname,
+                                   std::uint32_t address, int prefixLength,
+                                   std::string* error) const {
+  if (!UseHelper()) return m_nl->DeleteIpv4Address(ifindex, BytesOf(address), prefixLength, error);
+  return m_helper->Run({"remove", ifname, Cidr(address, prefixLength)}, error);
 }
 
 void CHostAdapter::RemoveLeftovers() {
@@ -76,7 +120,7 @@ void CHostAdapter::RemoveLeftovers() {
     if (!hostadapter::IsTemporaryMark(a.label, a.finiteLifetime, m_adapterName)) continue;
     std::lock_guard<std::mutex> lock(giveback::Lock());
     std::string error;
-    if (!m_nl->DeleteIpv4Address(m_ifindex, a.address, a.prefixLength, &error)) {
+    if (!DeleteTemporary(m_ifindex, m_adapterName, ValueOf(a.address), a.prefixLength, &error)) {
       m_lastError = "removing the temporary address " +
                     hostadapter::FormatDotted(ValueOf(a.address)) + " of an earlier run: " + error;
     }
@@ -183,20 +227,17 @@ bool CHostAdapter::GiveAddress(std::uint32_t address) {
                   std::to_string(prefix) + " subnet: no connection can be made from it";
     return false;
   }
-  // Marked as ours and with a lifetime: the kernel removes it even if this program is killed,
-  // and the next run recognises it without ever taking an address someone else configured.
-  platform::NetAddressOptions options;
-  options.label = hostadapter::TemporaryLabel(m_adapterName);
-  options.lifetimeSeconds = TemporaryLifetimeSeconds();
   std::lock_guard<std::mutex> lock(giveback::Lock());
   if (!giveback::Accepting()) {
     m_lastError = "the program is ending";
     return false;
   }
-  switch (m_nl->AddIpv4Address(m_ifindex, BytesOf(address), prefix, options, &m_lastError)) {
+  const bool viaHelper = UseHelper();
+  switch (AddTemporary(address, prefix, &m_lastError)) {
     case platform::Netlink::AddResult::Added:
-      m_added.push_back({address, prefix, m_ifindex});
-      giveback::Record(HeldOf(m_ifindex, address, prefix));
+      m_added.push_back({address, prefix, m_ifindex, m_adapterName});
+      giveback::Record({m_ifindex, BytesOf(address), prefix, m_adapterName,
+                        viaHelper ? m_helper->path() : std::string()});
       m_lastError.clear();
       return true;
     case platform::Netlink::AddResult::AlreadyPresent:
@@ -215,8 +256,7 @@ bool CHostAdapter::RemoveTemporaryAddresses() {
   std::lock_guard<std::mutex> lock(giveback::Lock());
   for (auto it = m_added.begin(); it != m_added.end();) {
     std::string error;
-    bool removed =
-        m_nl->DeleteIpv4Address(it->ifindex, BytesOf(it->address), it->prefixLength, &error);
+    bool removed = DeleteTemporary(it->ifindex, it->ifname, it->address, it->prefixLength, &error);
     if (!removed) {
       // Gone already (the link itself may have gone): nothing is left to remove.
       std::vector<platform::NetAddressInfo> present;
@@ -227,7 +267,7 @@ bool CHostAdapter::RemoveTemporaryAddresses() {
       }
     }
     if (removed) {
-      giveback::Forget(HeldOf(it->ifindex, it->address, it->prefixLength));
+      giveback::Forget({it->ifindex, BytesOf(it->address), it->prefixLength, it->ifname, {}});
       it = m_added.erase(it);
     } else {
       m_lastError =
@@ -261,7 +301,15 @@ bool CHostAdapter::FindArpEntry(std::uint32_t address, std::int32_t& ifindex) co
 
 bool CHostAdapter::FlushInterfaceArp(std::int32_t ifindex) const {
   if (!m_nl) return false;
-  return m_nl->FlushIpv4Neighbours(ifindex, &m_lastError);
+  if (!UseHelper()) return m_nl->FlushIpv4Neighbours(ifindex, &m_lastError);
+  // The helper works on interfaces by name.
+  std::vector<platform::NetLinkInfo> links;
+  if (!m_nl->ListLinks(&links, &m_lastError)) return false;
+  for (const auto& l : links) {
+    if (l.index == ifindex) return m_helper->Run({"flush-arp", l.name}, &m_lastError);
+  }
+  m_lastError = "no interface has index " + std::to_string(ifindex);
+  return false;
 }
 
 bool CHostAdapter::FlushArpFor(std::uint32_t address) const {

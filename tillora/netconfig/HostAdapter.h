@@ -27,15 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/netlink.h"
 #include "tillora/netconfig/HostAdapterLogic.h"
 
 // Seconds a temporary address lives unless given back; a shorter value makes tests of a killed
 // program quick. Taken between 10 and 3600; unset or anything else gives 60.
 inline constexpr const char* kTemporaryLifetimeVariable = "TILLORA_TEMP_ADDRESS_LIFETIME";
+// Where the network helper lies when not at its installed place (a build tree); set but empty:
+// no helper.
+inline constexpr const char* kNetHelperVariable = "TILLORA_NET_HELPER";
 
 namespace platform {
 class Netlink;
-}
+class NetHelperClient;
+}  // namespace platform
 
 class CHostAdapter {
  public:
@@ -84,8 +89,13 @@ class CHostAdapter {
   // Whether the address, given to the adapter with the prefix a temporary address gets, would be
   // the broadcast address of its subnet.
   bool IsSubnetBroadcast(std::uint32_t address) const;
-  // Whether this thread may change addresses and neighbour rows (CAP_NET_ADMIN).
+  // Whether addresses and neighbour rows can be changed: this thread holds CAP_NET_ADMIN, or
+  // the network helper (which holds it) may be run by this user. Without the right every change
+  // goes through the helper; reading never needs it.
   bool MayChangeNetwork() const;
+  // The network helper's path: the variable above when set, else the installed helper, else the
+  // one of the build tree.
+  static std::string NetHelperPath();
   // The lifetime given to temporary addresses, in seconds.
   static unsigned TemporaryLifetimeSeconds();
   // Words for the last failure of a system call; empty when the last one succeeded.
@@ -95,9 +105,16 @@ class CHostAdapter {
   bool GiveAddress(std::uint32_t address);
   bool RemoveTemporaryAddresses();
   void RemoveLeftovers();
+  // Directly with the right, else through the helper.
+  bool UseHelper() const;
+  platform::Netlink::AddResult AddTemporary(std::uint32_t address, int prefixLength,
+                                            std::string* error);
+  bool DeleteTemporary(std::int32_t ifindex, const std::string& ifname, std::uint32_t address,
+                       int prefixLength, std::string* error) const;
   bool ReadArpTable(std::vector<hostadapter::ArpRow>* rows) const;
 
   std::unique_ptr<platform::Netlink> m_nl;  // none when the socket could not be opened
+  std::unique_ptr<platform::NetHelperClient> m_helper;
   std::string m_address;
   std::string m_mask;
   std::string m_adapterName;
@@ -108,6 +125,7 @@ class CHostAdapter {
     std::uint32_t address;
     int prefixLength;
     std::int32_t ifindex;
+    std::string ifname;
   };
   std::vector<AddedAddress> m_added;  // what the destructor and the give-back remove
   mutable std::string m_lastError;

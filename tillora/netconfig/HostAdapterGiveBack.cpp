@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net_helper_client.h"
+
 namespace giveback {
 namespace {
 
@@ -38,7 +40,16 @@ sigset_t EndingSignals() {
   {
     platform::Netlink nl;
     for (const Held& h : Records()) {
-      nl.DeleteIpv4Address(h.ifindex, h.address, h.prefixLength, nullptr);
+      if (h.helper.empty()) {
+        nl.DeleteIpv4Address(h.ifindex, h.address, h.prefixLength, nullptr);
+      } else {
+        const auto& a = h.address;
+        platform::NetHelperClient(h.helper).Run(
+            {"remove", h.ifname,
+             std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+                 std::to_string(a[3]) + "/" + std::to_string(h.prefixLength)},
+            nullptr);
+      }
     }
   }
   Records().clear();

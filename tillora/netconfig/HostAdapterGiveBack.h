@@ -15,6 +15,8 @@ struct Held {
   int ifindex = 0;
   platform::Ipv4Bytes address{};
   int prefixLength = 0;
+  std::string ifname;
+  std::string helper;  // the network helper that added it; empty when added directly
 };
 
 // Taken around every add and remove of a temporary address and around the record below, so that
