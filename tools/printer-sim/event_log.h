@@ -29,7 +29,8 @@ class EventLog {
 
   // "-" is standard output; any other path is created or truncated. A file that grows beyond
   // max_bytes is renamed to PATH.1 (the older PATH.1 goes) and started afresh, so that a stream of
-  // bytes from elsewhere cannot fill the disk.
+  // bytes from elsewhere cannot fill the disk. A line is never split, so a file may end one line
+  // beyond the limit.
   bool Open(const std::string& path, std::string* why, std::uint64_t max_bytes = 0);
   void Emit(std::string_view kind, const Fields& fields);
 
