@@ -4,10 +4,13 @@
 #include <zbar.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "tests/printer-sim/paper_describe.h"
 #include "tests/support/sim_process.h"
@@ -15,6 +18,7 @@
 #include "tillora/protocol/TestPage.h"
 #include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper/paper_render.h"
+#include "tools/printer-sim/paper_window.h"
 
 namespace {
 
@@ -222,6 +226,32 @@ TEST(TestPage, Big5HeaderAndCodePagesAsTheBig5PrinterPrintsThem) {
   QImage png = paper::RenderJob(items, paper::kDots80);
   EXPECT_EQ(png.width(), 576);
   EXPECT_GT(png.height(), 1000);
+}
+
+TEST(PaperWindow, RollGrowsFromThePrintersThreadNewestInView) {
+  printersim::PaperWindow window("paper", paper::kDots58);
+  window.resize(480, 300);
+  window.show();
+  auto* roll = window.widget();
+  const int before = roll->height();
+  const auto items = Interpret(testsim::FromHex("1B40414243440A1B6414"
+                                                "1D564200"
+                                                "45460A"),
+                               paper::kDots58);
+  // The printer loop runs on a thread of its own and hands the items over from there.
+  std::thread printer([&] { window.Printed(printersim::JobInfo{1, "9100", 1, ""}, items); });
+  printer.join();
+  for (int i = 0; i < 50 && roll->height() <= before + 30; ++i) QCoreApplication::processEvents();
+  // Line, feed, cut mark, line: every printed item is on the roll.
+  int expected = 0;
+  for (const auto& item : items) {
+    QImage strip = paper::RenderItem(item, paper::kDots58);
+    if (!strip.isNull()) expected += strip.height();
+  }
+  EXPECT_EQ(roll->height(), expected);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.verticalScrollBar()->value(), window.verticalScrollBar()->maximum());
+  EXPECT_GT(window.verticalScrollBar()->maximum(), 0);
 }
 
 // Random bytes, biased towards command prefixes, and the test page cut short at many places:
