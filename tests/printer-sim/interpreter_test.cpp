@@ -27,6 +27,8 @@ struct Case {
   int width = paper::kDots80;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << " " << c.hex; }
+
 class InterpreterTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(InterpreterTable, ItemsAsPrinted) {

@@ -85,6 +85,8 @@ struct SymbologyCase {
   std::string want;  // what the scanner reads
 };
 
+void PrintTo(const SymbologyCase& c, std::ostream* os) { *os << c.hex_sample; }
+
 class EverySymbology : public ::testing::TestWithParam<SymbologyCase> {};
 
 TEST_P(EverySymbology, ScannerReadsWhatWasSent) {
