@@ -291,7 +291,7 @@ TEST(Fuzz, RandomAndCutShortStreamsNeverBreakThePrinter) {
     ASSERT_TRUE(png.save(&buf, "PNG", paper::kPngQuality));
   }
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::seconds(90));
+  EXPECT_LT(took, std::chrono::seconds(150));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ const QColor kPulse(0, 70, 200);  // the drawer pulse
 
 constexpr int kMarkHeight = 24;
 constexpr std::size_t kMaxHexShown = 96;
-// About 3.7 m of paper: a job longer than that is cut off in the picture, with a mark.
-constexpr int kMaxJobDots = 30000;
+// About 2 m of paper: a job longer than that is cut off in the picture, with a mark.
+constexpr int kMaxJobDots = 16000;
 
 QImage Blank(int width, int height) {
   QImage img(width, std::max(1, height), QImage::Format_RGB32);
