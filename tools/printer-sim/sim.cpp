@@ -33,6 +33,12 @@ std::string Colons(std::span<const std::uint8_t> v) {
   return out;
 }
 
+// The status query has its tx line and the setup commands their config or ignored line.
+bool LoggedElsewhere(const paper::Note& n) {
+  return n.name == "status-query" || n.name == "config-preamble" || n.name == "set-address" ||
+         n.name == "set-id";
+}
+
 std::uint32_t Value(const std::array<std::uint8_t, 4>& v) {
   return std::uint32_t{v[0]} << 24 | std::uint32_t{v[1]} << 16 | std::uint32_t{v[2]} << 8 | v[3];
 }
@@ -222,7 +228,7 @@ void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
       f.emplace_back("kind", k->partial ? "partial" : "full");
       log_.Emit("cut", f);
       cut = true;
-    } else if (const auto* n = std::get_if<paper::Note>(&item)) {
+    } else if (const auto* n = std::get_if<paper::Note>(&item); n && !LoggedElsewhere(*n)) {
       f.emplace_back("name", n->name);
       if (!n->value.empty()) {
         // Module names and cleared lines are GBK or Big5 text; the rest is ASCII.
