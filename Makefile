@@ -1,7 +1,7 @@
 # make run         install what is missing, build, start Tillora (VNC on 127.0.0.1 without a display)
 # make run-quellin the same for Quellin
 # make test        install what is missing, build, run every test, then again under ASan/UBSan
-# make sim         start the virtual printer on 127.0.0.1
+# make sim         start the virtual printer on 127.0.0.1, with its paper window where a display exists
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -26,7 +26,7 @@ run-quellin: build
 	@bash scripts/run-gui.sh $(BUILD)/quellin/quellin
 
 sim: build
-	@$(BUILD)/tools/printer-sim/printer-sim --bind 127.0.0.1 --log -
+	@$(BUILD)/tools/printer-sim/printer-sim --log - $(if $(DISPLAY)$(WAYLAND_DISPLAY),--paper-window)
 
 test-plain: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -44,6 +44,7 @@ test: test-asan test-plain
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)
 	@bash scripts/screenshot-quellin.sh $(BUILD)
+	@bash scripts/screenshot-paper.sh $(BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

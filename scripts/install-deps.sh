@@ -10,6 +10,7 @@ PACKAGES=(
   libnl-3-dev libnl-route-3-dev
   libudev-dev
   libgtest-dev libgmock-dev
+  libzint-dev libzbar-dev
   fonts-wqy-microhei
   xvfb x11vnc xauth x11-utils
   iproute2 iputils-ping procps util-linux

@@ -43,7 +43,7 @@ EventLog::~EventLog() {
   if (owned_ && file_) std::fclose(file_);
 }
 
-bool EventLog::Open(const std::string& path, std::string* why) {
+bool EventLog::Open(const std::string& path, std::string* why, std::uint64_t max_bytes) {
   if (path == "-") {
     file_ = stdout;
     owned_ = false;
@@ -55,7 +55,18 @@ bool EventLog::Open(const std::string& path, std::string* why) {
     return false;
   }
   owned_ = true;
+  path_ = path;
+  max_bytes_ = max_bytes;
+  written_ = 0;
   return true;
+}
+
+void EventLog::Rotate() {
+  std::fclose(file_);
+  const std::string older = path_ + ".1";
+  std::rename(path_.c_str(), older.c_str());
+  file_ = std::fopen(path_.c_str(), "we");
+  written_ = 0;
 }
 
 void EventLog::Emit(std::string_view kind, const Fields& fields) {
@@ -70,8 +81,13 @@ void EventLog::Emit(std::string_view kind, const Fields& fields) {
   }
   line += '\n';
   // A failed write (full disk, closed pipe) must not stop the printer: the line is lost.
+  if (owned_ && max_bytes_ > 0 && written_ + line.size() > max_bytes_ && written_ > 0) {
+    Rotate();
+    if (!file_) return;
+  }
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);
+  written_ += line.size();
 }
 
 }  // namespace printersim

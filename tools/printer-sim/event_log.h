@@ -2,6 +2,7 @@
 // flushed as soon as it is written so that a reader sees every line at once.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,13 +27,21 @@ class EventLog {
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
-  // "-" is standard output; any other path is created or truncated.
-  bool Open(const std::string& path, std::string* why);
+  // "-" is standard output; any other path is created or truncated. A file that grows beyond
+  // max_bytes is renamed to PATH.1 (the older PATH.1 goes) and started afresh, so that a stream of
+  // bytes from elsewhere cannot fill the disk. A line is never split, so a file may end one line
+  // beyond the limit.
+  bool Open(const std::string& path, std::string* why, std::uint64_t max_bytes = 0);
   void Emit(std::string_view kind, const Fields& fields);
 
  private:
+  void Rotate();
+
   std::FILE* file_ = nullptr;
   bool owned_ = false;
+  std::string path_;
+  std::uint64_t max_bytes_ = 0;  // 0: no limit
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace printersim

@@ -32,7 +32,17 @@ bool ParsePort(std::string_view text, std::uint16_t* out) {
 }  // namespace
 
 std::string CheckGuard(std::string_view guard) {
-  return ValidateConfigGuard(guard).value_or(std::string());
+  if (guard.size() != kGuardLength) {
+    return "must be exactly 16 characters long, not " + std::to_string(guard.size());
+  }
+  for (std::size_t i = 0; i < guard.size(); ++i) {
+    const auto c = static_cast<unsigned char>(guard[i]);
+    if (c < 0x20 || c > 0x7E) {
+      return "may hold only printable ASCII characters; character " + std::to_string(i + 1) +
+             " is not one";
+    }
+  }
+  return {};
 }
 
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string_view>& args) {
@@ -48,6 +58,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
     });
   };
   std::size_t close_after = 0, reply_bytes = 0;
+  bool public_bind = false;
   const std::map<std::string_view, Handler> with_value = {
       {"--bind",
        [&](std::string_view v) {
@@ -114,10 +125,31 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
          return std::string();
        }},
       {"--reboot-ms", number(&o.reboot_ms, 600000u, "--reboot-ms (0-600000)")},
+      {"--cjk",
+       [&](std::string_view v) {
+         if (v == "gbk") {
+           o.cjk = CjkSet::kGbk;
+         } else if (v == "big5") {
+           o.cjk = CjkSet::kBig5;
+         } else {
+           return std::string("bad --cjk: gbk or big5");
+         }
+         return std::string();
+       }},
+      {"--paper",
+       [&](std::string_view v) {
+         if (v.empty()) return std::string("bad --paper: empty directory name");
+         o.paper_dir = v;
+         return std::string();
+       }},
+      {"--log-max", number(&o.log_max, std::uint64_t{1} << 40, "--log-max (bytes)")},
+      {"--paper-max", number(&o.paper_max, std::uint64_t{1} << 40, "--paper-max (bytes)")},
   };
   const std::map<std::string_view, bool*> flags = {{"--pty", &o.pty},
                                                    {"--refuse", &o.refuse},
                                                    {"--no-read", &o.no_read},
+                                                   {"--paper-window", &o.paper_window},
+                                                   {"--public", &public_bind},
                                                    {"--help", &o.help},
                                                    {"-h", &o.help}};
 
@@ -143,6 +175,9 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
     }
     if (std::string e = h->second(value); !e.empty()) return e;
   }
+  if (public_bind && !o.bind.empty()) return "--public and --bind exclude each other";
+  if (o.bind.empty()) o.bind = (public_bind || !o.netns_apply.empty()) ? "0.0.0.0" : "127.0.0.1";
+  if (o.log_max < 4096) return "bad --log-max: at least 4096 bytes";
   if (o.port_print != 0 && o.port_print == o.port_config) {
     return "--port-print and --port-config must differ";
   }
@@ -151,7 +186,9 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
 
 const char* UsageText() {
   return "usage: printer-sim [options]\n"
-         "  --bind ADDR          IPv4 address to listen on (default 0.0.0.0)\n"
+         "  --bind ADDR          IPv4 address to listen on (default 127.0.0.1; every address\n"
+         "                       of its own namespace with --netns-apply)\n"
+         "  --public             listen on every address (0.0.0.0), as a network printer does\n"
          "  --port-print N|off   print port (default 9100)\n"
          "  --port-config N|off  configuration and status port (default 4000)\n"
          "  --log FILE|-         event log (default -: standard output)\n"
@@ -163,6 +200,12 @@ const char* UsageText() {
          "  --netns-apply IF     really apply address and ID changes to interface IF\n"
          "                       (only inside a network namespace of its own)\n"
          "  --reboot-ms N        pause after an address change (default 500)\n"
+         "  --log-max BYTES      rotate the log file to FILE.1 beyond this size (default 64 MiB)\n"
+         "paper:\n"
+         "  --cjk gbk|big5       the printer's Chinese character set (default gbk)\n"
+         "  --paper DIR          write each job (a connection, or up to a cut) as a PNG in DIR\n"
+         "  --paper-max BYTES    pictures kept in DIR, oldest removed first (default 256 MiB)\n"
+         "  --paper-window       show the paper roll in a window\n"
          "faults:\n"
          "  --refuse             listen on no port\n"
          "  --no-read            accept connections but never read\n"

@@ -33,15 +33,22 @@ std::string Colons(std::span<const std::uint8_t> v) {
   return out;
 }
 
+// The status query has its tx line and the setup commands their config or ignored line.
+bool LoggedElsewhere(const paper::Note& n) {
+  return n.name == "status-query" || n.name == "config-preamble" || n.name == "set-address" ||
+         n.name == "set-id";
+}
+
 std::uint32_t Value(const std::array<std::uint8_t, 4>& v) {
   return std::uint32_t{v[0]} << 24 | std::uint32_t{v[1]} << 16 | std::uint32_t{v[2]} << 8 | v[3];
 }
 
 }  // namespace
 
-Sim::Sim(Options options, EventLog& log)
+Sim::Sim(Options options, EventLog& log, PaperSink* paper)
     : opts_(std::move(options)),
       log_(log),
+      paper_(paper),
       status_(opts_.status),
       reply_bytes_(opts_.reply_bytes),
       reply_delay_ms_(opts_.reply_delay_ms) {}
@@ -66,6 +73,8 @@ bool Sim::Start(std::string* why) {
   if (!signals_.valid()) return false;
 
   log_.Emit("start", {{"model", opts_.model},
+                      {"dots", std::to_string(opts_.WidthDots())},
+                      {"cjk", opts_.cjk == CjkSet::kBig5 ? "big5" : "gbk"},
                       {"setup-port", std::to_string(opts_.SetupPort())},
                       {"apply", opts_.netns_apply.empty() ? "no" : opts_.netns_apply}});
   log_.Emit("status", {{"hex", ToHex(status_)}, {"source", "start"}});
@@ -79,7 +88,7 @@ bool Sim::Start(std::string* why) {
   if (opts_.pty) {
     pty_ = std::make_unique<PtyPort>();
     if (!pty_->Open(why)) return false;
-    auto c = std::make_unique<Conn>(opts_.guard);
+    auto c = std::make_unique<Conn>(opts_.guard, Printer());
     c->id = kPtyConn;
     c->is_pty = true;
     c->fd = pty_->master();
@@ -125,7 +134,7 @@ bool Sim::OpenListeners(std::string* why) {
 void Sim::Accept(Listener& l) {
   auto a = AcceptTcp(l.fd.get());
   if (!a) return;
-  auto c = std::make_unique<Conn>(opts_.guard);
+  auto c = std::make_unique<Conn>(opts_.guard, Printer());
   c->id = next_conn_id_++;
   c->port = l.port;
   c->fd = a->fd.get();
@@ -188,6 +197,77 @@ void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
     log_.Emit("confirm", f);
   }
   for (std::size_t q = c.query.Feed(bytes); q > 0; --q) QueueReply(c);
+  HandlePaper(c, c.interpreter.Feed(bytes));
+}
+
+paper::PrinterSettings Sim::Printer() const {
+  return {opts_.WidthDots(),
+          opts_.cjk == CjkSet::kBig5 ? paper::CjkSet::kBig5 : paper::CjkSet::kGbk};
+}
+
+JobInfo Sim::Job(const Conn& c, const std::string& end) const {
+  return {c.id, c.is_pty ? "pty" : std::to_string(c.port), c.job_seq, end};
+}
+
+void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
+  if (items.empty()) return;
+  if (paper_) paper_->Printed(Job(c, ""), items);
+  for (paper::Item& item : items) {
+    Fields f = ConnFields(c);
+    bool cut = false;
+    if (const auto* u = std::get_if<paper::Unknown>(&item)) {
+      f.emplace_back("why", u->why);
+      f.emplace_back("hex", ToHex(u->bytes));
+      log_.Emit("unknown", f);
+    } else if (const auto* p = std::get_if<paper::Pulse>(&item)) {
+      f.emplace_back("pin", std::to_string(p->pin));
+      f.emplace_back("on-ms", std::to_string(p->on_ms));
+      f.emplace_back("off-ms", std::to_string(p->off_ms));
+      log_.Emit("pulse", f);
+    } else if (const auto* k = std::get_if<paper::Cut>(&item)) {
+      f.emplace_back("kind", k->partial ? "partial" : "full");
+      log_.Emit("cut", f);
+      cut = true;
+    } else if (const auto* n = std::get_if<paper::Note>(&item); n && !LoggedElsewhere(*n)) {
+      f.emplace_back("name", n->name);
+      if (!n->value.empty()) {
+        // Module names and cleared lines are GBK or Big5 text; the rest is ASCII.
+        f.emplace_back("value", n->name == "cleared"
+                                    ? n->value
+                                    : GbkToUtf8(Bytes(n->value.begin(), n->value.end())));
+      }
+      f.emplace_back("hex", ToHex(n->bytes));
+      log_.Emit("command", f);
+    }
+    if (paper::IsPrinted(item)) c.job.push_back(std::move(item));
+    if (cut) EndJob(c, "cut");
+  }
+  if (c.job.size() > kMaxJobItems) EndJob(c, "long");
+}
+
+void Sim::EndJob(Conn& c, const std::string& why) {
+  std::vector<paper::Item> job = std::move(c.job);
+  c.job.clear();
+  // Blank paper (feeds only) makes no picture: the two line feeds after a cut are not a job.
+  const bool marked = std::any_of(job.begin(), job.end(), [](const paper::Item& i) {
+    return !std::holds_alternative<paper::Feed>(i);
+  });
+  if (!marked) return;
+  JobInfo info = Job(c, why);
+  ++c.job_seq;
+  if (!paper_) return;
+  std::string error;
+  std::string file = paper_->JobDone(info, job, &error);
+  Fields f = ConnFields(c);
+  f.emplace_back("job", std::to_string(info.seq));
+  f.emplace_back("end", why);
+  if (!error.empty()) {
+    log_.Emit("error", {{"what", "paper"}, {"msg", error}});
+    return;
+  }
+  if (file.empty()) return;
+  f.emplace_back("file", file);
+  log_.Emit("paper", f);
 }
 
 void Sim::HandleConfig(Conn& c, const ConfigCommand& cmd) {
@@ -347,6 +427,8 @@ void Sim::CloseConn(int id, const std::string& by, const std::string& reason) {
     f.emplace_back("partial", "1");
     log_.Emit("confirm", f);
   }
+  HandlePaper(c, c.interpreter.Finish());
+  EndJob(c, "close");
   Fields f = ConnFields(c);
   f.emplace_back("by", by);
   f.emplace_back("reason", reason);
@@ -518,6 +600,10 @@ int Sim::Run() {
     if (!c->is_pty) ids.push_back(id);
   }
   for (int id : ids) CloseConn(id, "sim", "exit");
+  if (auto pty = conns_.find(kPtyConn); pty != conns_.end()) {
+    HandlePaper(*pty->second, pty->second->interpreter.Finish());
+    EndJob(*pty->second, "exit");
+  }
   return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "tools/printer-sim/config_scanner.h"
 #include "tools/printer-sim/event_log.h"
 #include "tools/printer-sim/options.h"
+#include "tools/printer-sim/paper/escpos_interpreter.h"
+#include "tools/printer-sim/paper_sink.h"
 #include "tools/printer-sim/pty_port.h"
 #include "tools/printer-sim/stream_watch.h"
 
@@ -21,7 +23,8 @@ namespace printersim {
 
 class Sim {
  public:
-  Sim(Options options, EventLog& log);
+  // paper may be null: the received bytes are still read as a printer reads them and logged.
+  Sim(Options options, EventLog& log, PaperSink* paper = nullptr);
   ~Sim();
 
   // Opens the listeners, the pty and the control channel. False with a reason when one of them
@@ -38,8 +41,13 @@ class Sim {
   static constexpr std::size_t kMaxPendingReplies = 64;
   static constexpr std::size_t kMaxControlLine = 512;
 
+  // A job longer than this many items is ended and drawn, so that an endless stream cannot keep
+  // growing in memory.
+  static constexpr std::size_t kMaxJobItems = 4000;
+
   struct Conn {
-    explicit Conn(const std::string& guard) : config(guard) {}
+    Conn(const std::string& guard, const paper::PrinterSettings& printer)
+        : config(guard), interpreter(printer) {}
     int id = 0;
     std::uint16_t port = 0;  // 0 for the pty
     bool is_pty = false;
@@ -51,6 +59,9 @@ class Sim {
     ConfigScanner config;
     StatusQueryScanner query;
     ConfirmWatch confirm;
+    paper::Interpreter interpreter;
+    std::vector<paper::Item> job;
+    int job_seq = 1;
     std::deque<std::pair<Clock::time_point, Bytes>> replies;
   };
 
@@ -80,6 +91,10 @@ class Sim {
   void ReadConn(int id);
   void HandleBytes(Conn& c, std::span<const std::uint8_t> bytes);
   void HandleConfig(Conn& c, const ConfigCommand& cmd);
+  void HandlePaper(Conn& c, std::vector<paper::Item> items);
+  void EndJob(Conn& c, const std::string& why);
+  JobInfo Job(const Conn& c, const std::string& end) const;
+  paper::PrinterSettings Printer() const;
   void ActOnAddress(Conn& c, const std::array<std::uint8_t, 4>& value);
   void ActOnId(Conn& c, const std::array<std::uint8_t, 4>& tail);
   void QueueReply(Conn& c);
@@ -97,6 +112,7 @@ class Sim {
 
   Options opts_;
   EventLog& log_;
+  PaperSink* paper_ = nullptr;
   std::uint32_t bind_addr_ = 0;
   platform::UniqueFd signals_;
   std::vector<Listener> listeners_;

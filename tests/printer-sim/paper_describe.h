@@ -1,0 +1,63 @@
+// One line of text per paper item, so that tests compare what came out of the interpreter with
+// a table.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/printer-sim/paper/paper_model.h"
+
+namespace papertest {
+
+inline std::string HexOf(const paper::Bytes& b) {
+  std::string s;
+  for (auto v : b) {
+    char x[3];
+    std::snprintf(x, sizeof x, "%02X", v);
+    s += x;
+  }
+  return s;
+}
+
+inline const char* FontName(paper::FontKind f) {
+  return f == paper::FontKind::kA ? "A" : f == paper::FontKind::kB ? "B" : "CJK";
+}
+
+inline std::string Describe(const paper::Item& item) {
+  using namespace paper;
+  std::string s;
+  if (const auto* l = std::get_if<TextLine>(&item)) {
+    s = "line h=" + std::to_string(l->height);
+    for (const TextRun& r : l->runs) {
+      s += " [x=" + std::to_string(r.x) + " " + r.encoding + " " + FontName(r.font) + " " +
+           std::to_string(r.wmul) + "x" + std::to_string(r.hmul) + (r.bold ? " bold" : "") +
+           (r.underline ? " ul" + std::to_string(r.underline) : "") + " '" + r.text + "']";
+    }
+  } else if (const auto* f = std::get_if<Feed>(&item)) {
+    s = "feed " + std::to_string(f->dots);
+  } else if (const auto* b = std::get_if<Barcode>(&item)) {
+    s = "barcode " + b->symbology + " " + HexOf(b->data) + " w=" + std::to_string(b->module) +
+        " h=" + std::to_string(b->height) + " hri=" + std::to_string(b->hri);
+  } else if (const auto* im = std::get_if<Image>(&item)) {
+    s = "image " + std::to_string(im->width_bytes * 8) + "x" + std::to_string(im->rows);
+  } else if (const auto* c = std::get_if<Cut>(&item)) {
+    s = std::string(c->partial ? "cut partial" : "cut full") + " feed=" + std::to_string(c->feed);
+  } else if (const auto* p = std::get_if<Pulse>(&item)) {
+    s = "pulse pin" + std::to_string(p->pin) + " " + std::to_string(p->on_ms) + "/" +
+        std::to_string(p->off_ms);
+  } else if (const auto* u = std::get_if<Unknown>(&item)) {
+    s = "unknown " + u->why + " " + HexOf(u->bytes);
+  } else if (const auto* n = std::get_if<Note>(&item)) {
+    s = "note " + n->name + (n->value.empty() ? "" : " " + n->value);
+  }
+  return s;
+}
+
+inline std::vector<std::string> DescribeAll(const std::vector<paper::Item>& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(Describe(i));
+  return out;
+}
+
+}  // namespace papertest

@@ -1,0 +1,122 @@
+#include "tools/printer-sim/paper/barcode_modules.h"
+
+#include <zint.h>
+
+#include <memory>
+
+namespace paper {
+
+namespace {
+
+struct SymbolDeleter {
+  void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+bool AllDigits(const std::string& s) {
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !s.empty();
+}
+
+}  // namespace
+
+std::string Code128Text(const Bytes& data, std::string* error) {
+  std::string out;
+  char set = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::uint8_t b = data[i];
+    if (b == '{' && i + 1 < data.size()) {
+      const std::uint8_t c = data[++i];
+      if (c == 'A' || c == 'B' || c == 'C') {
+        set = static_cast<char>(c);
+        continue;
+      }
+      if (c == '{') {
+        out.push_back('{');
+        continue;
+      }
+      // FNC and SHIFT codes: the reader does not show them.
+      continue;
+    }
+    if (set == 0) {
+      *error = "CODE128 data must start with a code set ({A, {B or {C)";
+      return {};
+    }
+    if (set == 'C') {
+      if (b > 99) {
+        *error = "CODE128 code set C takes bytes 0-99";
+        return {};
+      }
+      out.push_back(static_cast<char>('0' + b / 10));
+      out.push_back(static_cast<char>('0' + b % 10));
+    } else {
+      out.push_back(static_cast<char>(b));
+    }
+  }
+  return out;
+}
+
+BarcodeModules EncodeBarcode(const Barcode& barcode) {
+  BarcodeModules out;
+  std::string text(barcode.data.begin(), barcode.data.end());
+  int symbology = 0;
+  const std::string& name = barcode.symbology;
+  auto reject = [&](const char* why) {
+    out.error = name + ": " + why;
+    return out;
+  };
+  if (name == "UPC-A") {
+    if (!AllDigits(text) || (text.size() != 11 && text.size() != 12))
+      return reject("11 or 12 digits");
+    symbology = BARCODE_UPCA;
+  } else if (name == "UPC-E") {
+    if (!AllDigits(text) || text.size() < 6 || text.size() > 8) return reject("6 to 8 digits");
+    symbology = BARCODE_UPCE;
+  } else if (name == "EAN13") {
+    if (!AllDigits(text) || (text.size() != 12 && text.size() != 13))
+      return reject("12 or 13 digits");
+    symbology = BARCODE_EANX;
+  } else if (name == "EAN8") {
+    if (!AllDigits(text) || (text.size() != 7 && text.size() != 8)) return reject("7 or 8 digits");
+    symbology = BARCODE_EANX;
+  } else if (name == "CODE39") {
+    // The printer adds the start and stop '*' itself; data that carries them is read without.
+    if (text.size() >= 2 && text.front() == '*' && text.back() == '*')
+      text = text.substr(1, text.size() - 2);
+    symbology = BARCODE_CODE39;
+  } else if (name == "ITF") {
+    if (!AllDigits(text) || text.size() % 2 != 0) return reject("an even number of digits");
+    symbology = BARCODE_C25INTER;
+  } else if (name == "CODABAR") {
+    symbology = BARCODE_CODABAR;
+  } else if (name == "CODE93") {
+    symbology = BARCODE_CODE93;
+  } else if (name == "CODE128") {
+    std::string why;
+    text = Code128Text(barcode.data, &why);
+    if (!why.empty()) return reject(why.c_str());
+    symbology = BARCODE_CODE128;
+  } else {
+    return reject("no such symbology");
+  }
+  if (text.empty()) return reject("no data");
+  std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
+  if (!sym) return reject("out of memory");
+  sym->symbology = symbology;
+  sym->input_mode = DATA_MODE;
+  int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                           static_cast<int>(text.size()));
+  if (rc >= ZINT_ERROR) {
+    out.error = name + ": " + sym->errtxt;
+    return out;
+  }
+  // Linear symbols have one row; bit c of a row is module c, low bit first in each byte.
+  for (int c = 0; c < sym->width; ++c) {
+    out.dark.push_back((sym->encoded_data[0][c >> 3] >> (c & 7)) & 1);
+  }
+  out.text = reinterpret_cast<const char*>(sym->text);
+  return out;
+}
+
+}  // namespace paper

@@ -1,0 +1,92 @@
+// Reads the ESC/POS byte stream of one job as a receipt printer does and lays it out on paper of
+// the printer's dot width. Pure: bytes in, paper items out; the stream may be cut anywhere between
+// calls to Feed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "tools/printer-sim/paper/charsets.h"
+#include "tools/printer-sim/paper/paper_model.h"
+
+namespace paper {
+
+// 203 dpi heads: 384 dots on 58 mm paper, 576 on 80 mm.
+inline constexpr int kDots58 = 384;
+inline constexpr int kDots80 = 576;
+
+struct PrinterSettings {
+  int width_dots = kDots80;
+  CjkSet cjk = CjkSet::kGbk;
+};
+
+class Interpreter {
+ public:
+  explicit Interpreter(PrinterSettings settings);
+
+  // The next bytes of the stream; the items they complete, in paper order.
+  std::vector<Item> Feed(std::span<const std::uint8_t> bytes);
+  // The end of the stream: a command cut short becomes an Unknown, a started line is printed.
+  std::vector<Item> Finish();
+
+  const PrinterSettings& settings() const { return settings_; }
+
+ private:
+  enum class Step { kDone, kMore };
+
+  struct Style {
+    FontKind font = FontKind::kA;
+    bool bold = false;
+    int underline = 0;
+    int wmul = 1, hmul = 1;
+    bool cjk_dw = false, cjk_dh = false;
+    int cjk_underline = 0;
+    bool reverse = false;
+  };
+
+  void Reset();
+  void Run(bool final);
+  Step One(std::span<const std::uint8_t> s, bool final, std::size_t* used);
+  Step Esc(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Gs(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Fs(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Us(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Dle(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Text(std::span<const std::uint8_t> s, bool final, std::size_t* used);
+  Step BitImage(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Raster(std::span<const std::uint8_t> s, std::size_t* used);
+
+  void Put(std::string text, Bytes raw, FontKind font, const std::string& encoding);
+  void Tab();
+  void FlushLine(int min_advance);
+  void PrintAndFeed();
+  void Emit(Item item);
+  void Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why);
+  void Note(const char* name, std::string value, std::span<const std::uint8_t> bytes,
+            std::size_t n);
+  int AreaLeft() const;
+  int AreaWidth() const;
+
+  PrinterSettings settings_;
+  Bytes pending_;
+  std::vector<Item> out_;
+
+  Style style_;
+  Align align_ = Align::kLeft;
+  int left_margin_ = 0;
+  int area_width_ = 0;
+  int line_spacing_ = 30;
+  int code_page_ = 0;
+  bool chinese_ = true;
+  std::vector<int> tabs_;  // columns
+  int bar_height_ = 162, bar_module_ = 3, bar_hri_ = 0;
+  FontKind bar_hri_font_ = FontKind::kA;
+
+  std::vector<TextRun> line_;
+  int x_ = 0;
+  Align line_align_ = Align::kLeft;
+};
+
+}  // namespace paper
