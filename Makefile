@@ -2,27 +2,37 @@
 # make run-quellin the same for Quellin
 # make test        install what is missing, build, run every test, then again under ASan/UBSan
 # make sim         start the virtual printer on 127.0.0.1, with its paper window where a display exists
+# make install     build the programs and install them under PREFIX (default /usr/local; DESTDIR honoured)
+# make uninstall   remove what the last make install put in place
+# make package     build the programs and a Debian package of them (in build/)
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps build build-asan run run-quellin test test-plain test-asan sim screenshots format clean
+.PHONY: deps configure build build-asan run run-quellin test test-plain test-asan sim screenshots format clean \
+	install uninstall package
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWITH_SANITIZERS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-run: build
+# Only the program and the libraries it needs: the test programs are not built for a run.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tillora
 	@bash scripts/run-gui.sh $(BUILD)/tillora/tillora
 
-run-quellin: build
+run-quellin: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quellin
 	@bash scripts/run-gui.sh $(BUILD)/quellin/quellin
 
 sim: build
@@ -40,6 +50,26 @@ test-asan: build-asan
 
 # The sanitizer run comes first so that the plain run's CTest summary closes the output.
 test: test-asan test-plain
+
+# Builds only what is installed; run it as your user first, then `sudo make install` finds it built
+# (and configures nothing again as root).
+install:
+	@test -f $(BUILD)/CMakeCache.txt || $(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target installables
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# cmake records every file it installed, without DESTDIR, in install_manifest.txt: give the same
+# DESTDIR as to make install.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r -d '\n' rm -fv
+	@sed -n 's#^\(.*/\(doc\|libexec\)/tillora\)/[^/]*$$#$(DESTDIR)\1#p' $(BUILD)/install_manifest.txt | sort -u | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
+
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target installables
+	@cd $(BUILD) && cpack -G DEB
+	@ls -1 $(BUILD)/*.deb
 
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)

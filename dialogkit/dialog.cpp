@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "dialogkit/app.h"
+#include "dialogkit/busy_cursor.h"
 #include "dialogkit/ddx.h"
 #include "dialogkit/ddx_failure.h"
 #include "dialogkit/dialog_window.h"
@@ -74,6 +76,7 @@ void CDialog::Create() {
 }
 
 int CDialog::DoModal() {
+  BusyCursorPause waitsForUser;
   BuildWindow(true);
   if (!window_->ended) {
     QWidget* w = window_->widget();
@@ -169,6 +172,10 @@ void CDialog::Dispatch(int id, Event event) {
     if (id == IDCANCEL) OnCancel();
     return;
   }
+  // Commands are what may wait (a connect, an address change, a print); typing and focus changes
+  // never do, and a cursor flickering at every key would only distract.
+  std::optional<BusyCursor> busy;
+  if (command) busy.emplace();  // until the handler returns or asks the user something
   for (auto& h : handlers) h();
 }
 

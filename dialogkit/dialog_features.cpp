@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dialogkit/accessible_name.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_window.h"
 
@@ -179,13 +180,13 @@ void CDialog::SetDlgItemTextColor(int id, int r, int g, int b) {
 void CDialog::SetAccessibleLabel(int controlId, int labelId) {
   Control& control = Item(controlId);
   Control& label = Item(labelId);
-  auto* l = qobject_cast<QLabel*>(label.widget);
+  QLabel* l = ReadableLabel(label.widget, control.widget);
   if (!l) {
-    std::fprintf(stderr, "control %d is not a label\n", labelId);
+    std::fprintf(stderr, "control %d is neither a label nor a group box\n", labelId);
     std::abort();
   }
   l->setBuddy(control.widget);
-  control.widget->setAccessibleName(l->text());
+  SetAccessibleNameFromLabel(control.widget, l->text());
   window_->labelled.emplace(labelId, controlId);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dialogkit/accessible_name.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_window.h"
 #include "dialogkit/edit_text.h"
@@ -56,6 +57,20 @@ bool CDialog::HasDlgItem(int id) const {
   return window_ && window_->Find(id);
 }
 
+namespace {
+
+// The controls a label or group box names follow its new text.
+void RenameLabelled(DialogWindow& window, int labelId, const QString& text) {
+  Control* label = window.Find(labelId);
+  auto [first, last] = window.labelled.equal_range(labelId);
+  for (auto it = first; it != last; ++it) {
+    if (Control* named = window.Find(it->second))
+      LabelTextChanged(label->widget, named->widget, text);
+  }
+}
+
+}  // namespace
+
 void CDialog::SetDlgItemText(int id, const std::string& text) {
   Control& c = Item(id);
   QWidget* w = c.widget;
@@ -72,12 +87,10 @@ void CDialog::SetDlgItemText(int id, const std::string& text) {
     b->setText(q);
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
     g->setTitle(q);
+    RenameLabelled(*window_, id, q);
   } else if (auto* lab = qobject_cast<QLabel*>(w)) {
     lab->setText(q);
-    auto [first, last] = window_->labelled.equal_range(id);
-    for (auto it = first; it != last; ++it) {
-      if (Control* named = window_->Find(it->second)) named->widget->setAccessibleName(q);
-    }
+    RenameLabelled(*window_, id, q);
   } else if (auto* ip = qobject_cast<CIpAddressCtrl*>(w)) {
     QStringList parts = q.split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i) {

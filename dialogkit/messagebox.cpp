@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "dialogkit/busy_cursor.h"
+
 namespace dk {
 
 namespace {
@@ -60,6 +62,7 @@ void SetPresenter(MessagePresenter* presenter) {
 int ShowMessage(QWidget* owner, const std::string& text, const std::string& title, Icon icon) {
   MessageRecord record{text, title, icon,
                        owner ? owner->window()->windowTitle().toStdString() : std::string()};
+  BusyCursorPause waitsForUser;
   return CurrentPresenter().Show(owner, record);
 }
 

@@ -11,11 +11,14 @@ PACKAGES=(
   libudev-dev
   libgtest-dev libgmock-dev
   libzint-dev libzbar-dev
+  libx11-dev libxfixes-dev
   fonts-wqy-microhei
   xvfb x11vnc xauth x11-utils
   iproute2 iputils-ping procps util-linux
   python3
   clang-format
+  desktop-file-utils appstream lintian dpkg-dev file man-db binutils libcap2-bin
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

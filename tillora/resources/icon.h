@@ -2,5 +2,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 
+// The icon drawn at size x size pixels; the installed theme icons are made from it too.
+QImage RenderTilloraIcon(int size);
 QIcon TilloraIcon();

@@ -40,6 +40,8 @@ bool CBaudRateDlg::OnInitDialog() {
   SetDlgItemText(1076, Tr("串口波特率:", "ComBautRate:"));
   SetDlgItemText(1077, Tr("串口选择:", "SelectCOM:"));
   SetDlgItemText(1078, Tr("并口选择:", "SelectLPT:"));
+  SetAccessibleLabel(1000, 1077);
+  SetAccessibleLabel(1075, 1078);
   for (const char* name : {"COM1", "COM2", "COM3", "COM4"}) ComboAddString(1000, name);
   ComboSetCurSel(1000, 0);
   for (const char* name : {"LPT1", "LPT2"}) ComboAddString(1075, name);

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Installs the build into a staging DESTDIR and checks the tree: exactly the expected files, the
+# programs runnable, icons of the size their folder says, and the desktop entries, AppStream files
+# and manual pages valid.
+#   install_tree.sh BUILD_DIR WITH_HELPER(0|1)
+set -euo pipefail
+build=$1
+with_helper=$2
+stage=$(mktemp -d "${TMPDIR:-/tmp}/tillora-install.$$.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The component install keeps its own manifest, so a user's install_manifest.txt is left alone.
+DESTDIR="$stage" cmake --install "$build" --prefix /usr --component Unspecified >"$stage.log" 2>&1 ||
+  { cat "$stage.log" >&2; rm -f "$stage.log"; fail "cmake --install"; }
+rm -f "$stage.log"
+
+root="$stage/usr"
+expected=(
+  bin/tillora bin/quellin
+  share/applications/org.tillora.Tillora.desktop share/applications/org.tillora.Quellin.desktop
+  share/metainfo/org.tillora.Tillora.metainfo.xml share/metainfo/org.tillora.Quellin.metainfo.xml
+  share/man/man1/tillora.1.gz share/man/man1/quellin.1.gz
+  share/doc/tillora/copyright share/doc/tillora/changelog.gz
+)
+sizes=(16 22 24 32 48 64 128 256)
+for s in "${sizes[@]}"; do
+  for id in org.tillora.Tillora org.tillora.Quellin; do
+    expected+=("share/icons/hicolor/${s}x${s}/apps/$id.png")
+  done
+done
+[ "$with_helper" = 1 ] && expected+=(libexec/tillora/tillora-net-helper)
+
+# Nothing may land outside the prefix inside DESTDIR, and nothing may be missing or extra.
+diff <(printf '%s\n' "${expected[@]/#/usr/}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
+  fail "the installed tree differs from the expected one (< expected, > installed)"
+
+for p in bin/tillora bin/quellin; do
+  [ -x "$root/$p" ] || fail "$p is not executable"
+  file -b "$root/$p" | grep -q '^ELF' || fail "$p is no ELF program"
+done
+if [ "$with_helper" = 1 ]; then
+  [ -x "$root/libexec/tillora/tillora-net-helper" ] || fail "the helper is not executable"
+  # The helper must not pull in the toolkit: it runs with a capability.
+  if objdump -p "$root/libexec/tillora/tillora-net-helper" | grep -q 'NEEDED.*libQt'; then
+    fail "the helper links Qt"
+  fi
+fi
+
+for s in "${sizes[@]}"; do
+  for id in org.tillora.Tillora org.tillora.Quellin; do
+    f="$root/share/icons/hicolor/${s}x${s}/apps/$id.png"
+    file -b "$f" | grep -q "^PNG image data, $s x $s, 8-bit/color RGBA" ||
+      fail "$f: $(file -b "$f")"
+  done
+done
+
+for id in org.tillora.Tillora org.tillora.Quellin; do
+  desktop="$root/share/applications/$id.desktop"
+  desktop-file-validate "$desktop" || fail "desktop-file-validate $id.desktop"
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [ -x "$root/bin/$exec_name" ] || fail "$id.desktop starts $exec_name, which is not installed"
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [ "$icon" = "$id" ] || fail "$id.desktop names icon $icon"
+  appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" ||
+    fail "appstreamcli validate $id.metainfo.xml"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "$root/share/metainfo/$id.metainfo.xml" || fail "$id.metainfo.xml does not launch $id.desktop"
+  grep -q '@[A-Z_]*@' "$root/share/metainfo/$id.metainfo.xml" && fail "$id.metainfo.xml kept a placeholder"
+done
+
+for page in tillora quellin; do
+  f="$root/share/man/man1/$page.1.gz"
+  zcat "$f" | grep -q "^\.TH ${page^^} 1 " || fail "$page.1 has no title line"
+  zcat "$f" | grep -q '@[A-Z_]*@' && fail "$page.1 kept a placeholder"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$f" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page.1: $warnings"
+  fi
+done
+echo "installed tree: ${#expected[@]} files, all valid"
