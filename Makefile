@@ -2,11 +2,12 @@
 # make run-quellin the same for Quellin
 # make test        install what is missing, build, run every test, then again under ASan/UBSan
 # make sim         start the virtual printer on 127.0.0.1
+# make fuzz        build the fuzz targets with clang and run each FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps build build-asan run run-quellin test test-plain test-asan sim screenshots format clean
+.PHONY: deps build build-asan run run-quellin test test-plain test-asan sim fuzz screenshots format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,6 +41,12 @@ test-asan: build-asan
 
 # The sanitizer run comes first so that the plain run's CTest summary closes the output.
 test: test-asan test-plain
+
+# Needs clang and its sanitizer and libFuzzer runtimes, which only this target installs.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
 
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)
