@@ -5,13 +5,14 @@
 # make install     build the programs and install them under PREFIX (default /usr/local; DESTDIR honoured)
 # make uninstall   remove what the last make install put in place
 # make package     build the programs and a Debian package of them (in build/)
+# make fuzz        build the fuzz targets with clang and run each FUZZ_SECONDS (default 60)
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build build-asan run run-quellin test test-plain test-asan sim screenshots format clean \
-	install uninstall package
+.PHONY: deps configure build build-asan run run-quellin test test-plain test-asan sim fuzz screenshots \
+	format clean install uninstall package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -70,6 +71,12 @@ package: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target installables
 	@cd $(BUILD) && cpack -G DEB
 	@ls -1 $(BUILD)/*.deb
+
+# Needs clang and its sanitizer and libFuzzer runtimes, which only this target installs.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
 
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)

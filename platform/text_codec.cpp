@@ -85,11 +85,32 @@ void Convert(Iconv& cd, std::string_view in, Out& out, Skip skip, Bad onBad) {
   }
 }
 
+// A Unicode tag character (U+E0000 to U+E007F: F3 A0 80-81 xx) at pos. glibc's converters drop
+// these without a word instead of reporting them, so they never reach the '?' rule by themselves.
+bool IsTagCharacter(std::string_view s, std::size_t pos) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
+  return s.size() - pos >= 4 && at(0) == 0xF3 && at(1) == 0xA0 &&
+         (at(2) == 0x80 || at(2) == 0x81) && at(3) >= 0x80 && at(3) <= 0xBF;
+}
+
 std::vector<std::uint8_t> EncodeGbk(Iconv& cd, std::string_view utf8) {
   std::vector<std::uint8_t> out;
-  Convert(
-      cd, utf8, out, [&](std::size_t pos) { return Utf8UnitLength(utf8, pos); },
-      [](std::vector<std::uint8_t>& o) { o.push_back('?'); });
+  auto convert = [&](std::string_view part) {
+    Convert(
+        cd, part, out, [&](std::size_t pos) { return Utf8UnitLength(part, pos); },
+        [](std::vector<std::uint8_t>& o) { o.push_back('?'); });
+  };
+  // F3 never continues a character, so a tag character found anywhere is a whole character.
+  std::size_t start = 0;
+  for (std::size_t pos = utf8.find('\xF3'); pos != std::string_view::npos;
+       pos = utf8.find('\xF3', pos + 1)) {
+    if (!IsTagCharacter(utf8, pos)) continue;
+    convert(utf8.substr(start, pos - start));
+    out.push_back('?');
+    start = pos + 4;
+    pos += 3;
+  }
+  convert(utf8.substr(start));
   return out;
 }
 

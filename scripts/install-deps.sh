@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Idempotent: packages already present are not fetched again.
+# Idempotent: packages already present are not fetched again. With the argument "fuzz" it also
+# installs clang and its libFuzzer/sanitizer runtimes (only `make fuzz` needs them).
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +21,10 @@ PACKAGES=(
   desktop-file-utils appstream lintian dpkg-dev file man-db binutils libcap2-bin
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
+
+if [ "${1:-}" = "fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

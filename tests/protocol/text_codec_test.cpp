@@ -40,6 +40,12 @@ TEST(ToGbk, UnencodableAndMalformedBecomeOneQuestionMarkEach) {
                 {'?', '?', 'A'}},                  // cut-off sequence, A kept
            Case{"A\xE4\xB8", {'A', '?', '?'}},     // cut off by the end
            Case{"\xED\xA0\x80", {'?', '?', '?'}},  // a surrogate
+           // Tag characters, which the C library's converters drop unreported.
+           Case{"A\xF3\xA0\x80\xAC"
+                "B\xF3\xA0\x81\xBF",
+                {'A', '?', 'B', '?'}},
+           Case{"\xF3\xA0\x80\xAC\xF3\xA0\x80\xAC\xE4\xB8\xAD", {'?', '?', 0xD6, 0xD0}},
+           Case{"\xF3\xA0\x80", {'?', '?', '?'}},  // a cut-off one
        }) {
     EXPECT_EQ(ToGbk(c.utf8), c.gbk) << testing::PrintToString(c.utf8);
   }
