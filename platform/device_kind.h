@@ -14,9 +14,9 @@ namespace platform {
 
 // Bits of the kinds a port accepts.
 enum DeviceKind : unsigned {
-  kSerialTty = 1u << 0,          // subsystem "tty" (ttyS, ttyUSB, ttyACM, ...), and pty slaves
-  kParallelPrinter = 1u << 1,    // subsystem "printer": the lp driver's /dev/lpN
-  kUsbPrinter = 1u << 2,         // subsystem "usbmisc", named lpN: the USB printer driver's node
+  kSerialTty = 1u << 0,        // subsystem "tty" (ttyS, ttyUSB, ttyACM, ...), and pty slaves
+  kParallelPrinter = 1u << 1,  // subsystem "printer": the lp driver's /dev/lpN
+  kUsbPrinter = 1u << 2,       // subsystem "usbmisc", named lpN: the USB printer driver's node
   kAnyCharDevice = ~0u,
 };
 

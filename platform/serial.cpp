@@ -101,7 +101,8 @@ namespace {
 // The one place that changes termios. Always: bytes pass unchanged in both directions (no
 // newline translation, no echo back to the device, no signals from control characters), as
 // they do on a Windows port, DC1 and DC3 included (software flow control off, as a Windows
-// port is normally opened); the special characters stay as the port had them. With a line: also the rate, 8N1, and hardware flow control when asked.
+// port is normally opened); the special characters stay as the port had them. With a line: also the
+// rate, 8N1, and hardware flow control when asked.
 bool ApplyTermios(int fd, const SerialLine* line, std::string* error) {
   if (!IsTerminal(fd)) return Refuse(error, "not a serial line (no terminal settings)");
   std::optional<speed_t> speed;
@@ -158,11 +159,11 @@ bool WriteAll(int fd, const void* bytes, std::size_t length,
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   // Saturating: a deadline past the end of the clock's range is no deadline at all.
-  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() -
-                                                                         start);
+  const auto room =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - start);
   if (deadlineMs && *deadlineMs >= static_cast<std::uint64_t>(room.count())) deadlineMs.reset();
-  const auto deadline = start + std::chrono::milliseconds(
-                                    static_cast<std::int64_t>(deadlineMs.value_or(0)));
+  const auto deadline =
+      start + std::chrono::milliseconds(static_cast<std::int64_t>(deadlineMs.value_or(0)));
   const auto* p = static_cast<const unsigned char*>(bytes);
   std::size_t left = length;
   bool pollSaidReady = false;

@@ -28,8 +28,8 @@ struct OpenOptions {
 // Opens an existing character device for reading and writing, without making it the controlling
 // terminal. The node is never created or truncated; anything that is not a character device
 // (a regular file, a directory, a FIFO, a missing path), and any device not of options.kinds, is
-// refused before it is opened. Open never waits for a modem line; the descriptor stays non-blocking, and the writes
-// below wait with poll instead. Invalid with *error on failure.
+// refused before it is opened. Open never waits for a modem line; the descriptor stays
+// non-blocking, and the writes below wait with poll instead. Invalid with *error on failure.
 UniqueFd OpenCharDevice(const std::string& path, const OpenOptions& options, std::string* error);
 
 bool IsTerminal(int fd);

@@ -19,7 +19,8 @@
 CLinkHandle OpenSerialPort(const std::string& portName);
 
 // Opens a USB printer node read-write for this process alone. The node is never created: a
-// missing node, and a node that is not the USB printer driver's, is a failed open. The invalid-handle value when it cannot be had.
+// missing node, and a node that is not the USB printer driver's, is a failed open. The
+// invalid-handle value when it cannot be had.
 CLinkHandle OpenPrinterNode(const std::string& nodePath);
 
 // The rate, 8N1, flow control and modem lines of line; everything else stays as the port had it.

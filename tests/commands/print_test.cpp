@@ -431,6 +431,7 @@ TEST(Print, UsbLinkIsKeptBetweenPrints) {
   // The node now leads elsewhere: a print that opened again would land there.
   std::filesystem::remove(usb.dev() / "usb/lp0");
   std::filesystem::create_symlink(second.path(), usb.dev() / "usb/lp0");
+  usb.SetCharDeviceClass(second.path(), "usbmisc", "lp0");
   w.SetContent("42", true);
   w.dlg.OnPrint();
 

@@ -32,13 +32,13 @@ TEST(PortLink, WritesEveryByteUnchanged) {
   EXPECT_EQ(testpty::Read(pty.master.get(), want.size() + 1, 200), want);
 }
 
-TEST(PortLink, SetBaudRateGives8N1AndKeepsFlowControl) {
+TEST(PortLink, SetBaudRateGives8N1KeepsHardwareFlowAndTurnsSoftwareFlowOff) {
   for (bool hardwareFlow : {true, false}) {
     SCOPED_TRACE(hardwareFlow ? "RTS/CTS on" : "RTS/CTS off");
     auto pty = testpty::OpenPty();
     ASSERT_TRUE(pty.master.valid());
-    // Left by an earlier program: two stop bits, software flow, hardware flow on or off. (A pty
-    // always keeps 8 bits without parity, so those cannot be preset here.)
+    // Left by an earlier program: two stop bits, software flow (a tty's default), hardware flow on
+    // or off. (A pty always keeps 8 bits without parity, so those cannot be preset here.)
     const tcflag_t flow = hardwareFlow ? CRTSCTS : 0;
     ASSERT_TRUE(testpty::PresetSlave(pty.master.get(), flow | CSTOPB, CRTSCTS & ~flow, IXON));
     CPortLink link;
@@ -49,7 +49,7 @@ TEST(PortLink, SetBaudRateGives8N1AndKeepsFlowControl) {
     EXPECT_EQ(t.c_cflag & CSIZE, CS8);
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
     EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, hardwareFlow);
-    EXPECT_NE(t.c_iflag & IXON, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);
     EXPECT_FALSE(link.SetBaudRate(12345));
   }
 }
@@ -58,14 +58,14 @@ TEST(PortLink, BusyMissingAndNonDevicePortsAreRefused) {
   auto pty = testpty::OpenPty();
   ASSERT_TRUE(pty.master.valid());
   CPortLink holder;
-  ASSERT_TRUE(holder.Open(pty.slavePath));
+  ASSERT_TRUE(holder.Open(pty.slavePath, CPortLink::kComKinds));
   CPortLink second;
-  EXPECT_FALSE(second.Open(pty.slavePath));
+  EXPECT_FALSE(second.Open(pty.slavePath, CPortLink::kComKinds));
   EXPECT_FALSE(second.IsOpen());
   EXPECT_FALSE(second.SetBaudRate(9600));
   holder.Close();
   EXPECT_FALSE(holder.IsOpen());
-  EXPECT_TRUE(second.Open(pty.slavePath));
+  EXPECT_TRUE(second.Open(pty.slavePath, CPortLink::kComKinds));
 
   for (const char* name : {"ttyNoSuchPort", "COM0", "COMx", "com0", "", "/dev/pts"}) {
     SCOPED_TRACE(name);
@@ -113,9 +113,10 @@ TEST(PortLink, LptOpensOnlyPrinterDevices) {
     bool asLpt;
     bool asCom;
   };
-  for (const Case& c : {Case{"printer", "lp0", true, false}, Case{"usbmisc", "lp3", true, false},
-                        Case{"usbmisc", "hiddev0", false, false}, Case{"ppdev", "parport0", false, false},
-                        Case{"tty", "ttyS0", false, true}, Case{"mem", "kmsg", false, false}}) {
+  for (const Case& c :
+       {Case{"printer", "lp0", true, false}, Case{"usbmisc", "lp3", true, false},
+        Case{"usbmisc", "hiddev0", false, false}, Case{"ppdev", "parport0", false, false},
+        Case{"tty", "ttyS0", false, true}, Case{"mem", "kmsg", false, false}}) {
     SCOPED_TRACE(std::string(c.subsystem) + "/" + c.name);
     tree.SetCharDeviceClass(pty.slavePath, c.subsystem, c.name);
     CPortLink lpt;

@@ -42,6 +42,7 @@ class QuellinUsb : public qtest::QuellinWindow {
   void Retarget(const std::string& lp, const std::string& node) {
     fs::remove(tree.dev() / "usb" / lp);
     fs::create_symlink(node, tree.dev() / "usb" / lp);
+    tree.SetCharDeviceClass(node, "usbmisc", lp);
   }
   void ConnectUsb() {
     TypeInto(IDC_PORT, "USB");

@@ -6,10 +6,10 @@
 
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
-#include "tillora/shell/Lang.h"
 #include "tillora/links/NetLink.h"
 #include "tillora/links/PortLink.h"
 #include "tillora/links/UsbLink.h"
+#include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace {
@@ -46,7 +46,8 @@ Sent SendPage(CPosDlg& dlg, const Bytes& page) {
     case Usb: {
       // The printer driver lets one opener hold the node: the kept text-print link is used while
       // it is open.
-      if (dlg.m_usbLink.IsOpen()) return result(true, dlg.m_usbLink.Write(page.data(), page.size()));
+      if (dlg.m_usbLink.IsOpen())
+        return result(true, dlg.m_usbLink.Write(page.data(), page.size()));
       CUsbLink link;
       const bool linked = link.Open();
       return result(linked, linked && link.Write(page.data(), page.size()));

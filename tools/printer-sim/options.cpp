@@ -115,11 +115,10 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
        }},
       {"--reboot-ms", number(&o.reboot_ms, 600000u, "--reboot-ms (0-600000)")},
   };
-  const std::map<std::string_view, bool*> flags = {{"--pty", &o.pty},
-                                                   {"--refuse", &o.refuse},
-                                                   {"--no-read", &o.no_read},
-                                                   {"--help", &o.help},
-                                                   {"-h", &o.help}};
+  const std::map<std::string_view, bool*> flags = {
+      {"--pty", &o.pty},         {"--refuse", &o.refuse},
+      {"--no-read", &o.no_read}, {"--delay-acks", &o.delay_acks},
+      {"--help", &o.help},       {"-h", &o.help}};
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -166,6 +165,7 @@ const char* UsageText() {
          "faults:\n"
          "  --refuse             listen on no port\n"
          "  --no-read            accept connections but never read\n"
+         "  --delay-acks         acknowledge received data late (no quick ACKs)\n"
          "  --close-after N      close a connection after N bytes\n"
          "  --reply-delay MS     answer ESC v late\n"
          "  --reply-bytes N      answer ESC v with only N bytes\n";
