@@ -3,6 +3,7 @@
 // too long for its count byte.
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -131,13 +132,16 @@ TEST(WriteDeadline, StalledSerialParallelAndUsbPortsReportTheFailureInTime) {
     w.dlg.m_comName = pty.path();
     w.dlg.m_lptName = pty.path();
     ASSERT_GT(testpty::FillUntilFull(pty.path()), 0u);
+    std::atomic<bool> commandEnded = false;
+    const auto start = std::chrono::steady_clock::now();
     std::thread printerBack([&] {
-      std::this_thread::sleep_for(std::chrono::seconds(6));
+      while (!commandEnded && SecondsSince(start) < 6)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       pty.Drain(200);
     });
-    const auto start = std::chrono::steady_clock::now();
     w.dlg.OnKillfocusHeight();
     const double took = SecondsSince(start);
+    commandEnded = true;
     printerBack.join();
     ExpectOneMessage(boxes.records(), kSendFailedZh);
     EXPECT_GE(took, 3.9);

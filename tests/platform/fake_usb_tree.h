@@ -120,7 +120,8 @@ class FakeUsbTree {
     return sys() / "dev/char" /
            (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)));
   }
-  void FileAs(const std::string& nodePath, const fs::path& deviceDir, const std::string& subsystem) {
+  void FileAs(const std::string& nodePath, const fs::path& deviceDir,
+              const std::string& subsystem) {
     const auto entry = CharEntry(nodePath);
     if (!entry) return;
     std::error_code ec;

@@ -129,7 +129,7 @@ TEST_F(QuellinFaults, TextsTooLongForTheLengthByteAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
     recorder.recorder().records.clear();
-    TypeEdit(c.edit, c.text);
+    dlg.SetDlgItemText(c.edit, c.text);
     Click(c.button);
     const Bytes got = qtest::ReadAcrossReopen(pty.master.get(), 4 + 255, 400);
     if (c.refusal) {

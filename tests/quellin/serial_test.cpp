@@ -167,7 +167,7 @@ TEST_F(QuellinSerial, QueryWithoutAnAnswerSaysSoAfterOneSecondOnTheProgramsClock
 }
 
 TEST_F(QuellinSerial, SettingsGoOutAsHeadThenTextInTwoWritesInGbk) {
-  const std::string longName(300, 'n');
+  const std::string longName(255, 'n');  // the most the length byte counts
   const struct {
     int edit;
     int button;
@@ -189,7 +189,7 @@ TEST_F(QuellinSerial, SettingsGoOutAsHeadThenTextInTwoWritesInGbk) {
        "12345678901",
        {0x1F, 0x11, 0x09, 0x0B},
        Ascii("12345678901")},
-      {IDC_NAME, IDC_NAME_SET, longName, {0x1F, 0x11, 0x08, 0x2C}, Ascii(longName)},
+      {IDC_NAME, IDC_NAME_SET, longName, {0x1F, 0x11, 0x08, 0xFF}, Ascii(longName)},
   };
   ConnectTo(pty.slavePath);
   for (const auto& c : cases) {
