@@ -246,7 +246,7 @@ TEST(DeliverCommand, BusyPortIsReportedAndNothingIsWritten) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
     CPortLink holder;  // another program has the port
-    ASSERT_TRUE(holder.Open(pty.path()));
+    ASSERT_TRUE(holder.Open(pty.path(), CPortLink::kComKinds));
     dk::ScopedRecorder boxes;
     MainWindow w;
     w.dlg.m_portKind = kind;

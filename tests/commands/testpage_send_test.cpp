@@ -122,6 +122,9 @@ TEST_F(TestPage, SerialAndParallelPortsGetTheWholePage) {
   for (const testsim::SimEvent& e : sim.Events("line")) baudSet |= e.Get("baud") == "19200";
   EXPECT_TRUE(baudSet);
 
+  // The printer's pty, filed as a parallel printer: what an LPT name opens.
+  testusb::FakeUsbTree tree;
+  tree.SetCharDeviceClass(sim.ptyPath(), "printer", "lp0");
   dlg_.m_portKind = Lpt;
   dlg_.m_lptName = sim.ptyPath();
   Click();
