@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "platform/baud_rate.h"
@@ -52,6 +53,12 @@ UniqueFd OpenCharDevice(const std::string& path, const OpenOptions& options, std
     Refuse(error, path + ": not a character device");
     return UniqueFd();
   }
+  std::string kindError;
+  if (!IsCharDeviceOfKind(st.st_rdev, options.kinds, &kindError)) {
+    Refuse(error, path + ": " + kindError);
+    return UniqueFd();
+  }
+  const dev_t looked = st.st_rdev;
   // O_NONBLOCK: a serial open must not wait for carrier detect. No O_CREAT, no O_TRUNC.
   UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
@@ -59,7 +66,7 @@ UniqueFd OpenCharDevice(const std::string& path, const OpenOptions& options, std
     return fd;
   }
   // The node may have been swapped between the look and the open.
-  if (fstat(fd.get(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+  if (fstat(fd.get(), &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != looked) {
     Refuse(error, path + ": not a character device");
     return UniqueFd();
   }
@@ -84,12 +91,18 @@ bool IsTerminal(int fd) {
   return isatty(fd) == 1;
 }
 
+void CloseCharDevice(UniqueFd& fd) {
+  if (fd.valid() && IsTerminal(fd.get())) ioctl(fd.get(), TIOCNXCL);
+  fd.reset();
+}
+
 namespace {
 
 // The one place that changes termios. Always: bytes pass unchanged in both directions (no
 // newline translation, no echo back to the device, no signals from control characters), as
-// they do on a Windows port; IXON/IXOFF/IXANY and the special characters stay as the port had
-// them. With a line: also the rate, 8N1, and hardware flow control when asked.
+// they do on a Windows port, DC1 and DC3 included (software flow control off, as a Windows
+// port is normally opened); the special characters stay as the port had them. With a line: also the
+// rate, 8N1, and hardware flow control when asked.
 bool ApplyTermios(int fd, const SerialLine* line, std::string* error) {
   if (!IsTerminal(fd)) return Refuse(error, "not a serial line (no terminal settings)");
   std::optional<speed_t> speed;
@@ -99,7 +112,7 @@ bool ApplyTermios(int fd, const SerialLine* line, std::string* error) {
   }
   termios t{};
   if (tcgetattr(fd, &t) != 0) return Fail(error, "tcgetattr", errno);
-  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
   t.c_oflag &= ~OPOST;
   t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   if (line) {
@@ -120,7 +133,8 @@ bool ApplyTermios(int fd, const SerialLine* line, std::string* error) {
   // tcsetattr succeeds when any part was taken: read back what the driver really holds.
   termios now{};
   if (tcgetattr(fd, &now) != 0) return Fail(error, "tcgetattr", errno);
-  if ((now.c_oflag & OPOST) || (now.c_lflag & (ECHO | ICANON)))
+  if ((now.c_oflag & OPOST) || (now.c_lflag & (ECHO | ICANON)) ||
+      (now.c_iflag & (IXON | IXOFF | IXANY)))
     return Refuse(error, "the driver refused raw bytes");
   if (line && (cfgetospeed(&now) != *speed || (now.c_cflag & (CSIZE | PARENB | CSTOPB)) != CS8))
     return Refuse(error, "the driver refused " + std::to_string(line->baud) + " 8N1");
@@ -144,7 +158,12 @@ bool WriteAll(int fd, const void* bytes, std::size_t length,
               std::optional<std::uint64_t> deadlineMs, std::string* error) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::milliseconds(deadlineMs.value_or(0));
+  // Saturating: a deadline past the end of the clock's range is no deadline at all.
+  const auto room =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - start);
+  if (deadlineMs && *deadlineMs >= static_cast<std::uint64_t>(room.count())) deadlineMs.reset();
+  const auto deadline =
+      start + std::chrono::milliseconds(static_cast<std::int64_t>(deadlineMs.value_or(0)));
   const auto* p = static_cast<const unsigned char*>(bytes);
   std::size_t left = length;
   bool pollSaidReady = false;
@@ -164,8 +183,8 @@ bool WriteAll(int fd, const void* bytes, std::size_t length,
     if (deadlineMs) {
       auto now = Clock::now();
       if (now >= deadline) break;
-      waitMs =
-          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      waitMs = static_cast<int>(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
     }
     if (pollSaidReady) {
       // Some drivers (the parallel port) always report ready: back off instead of spinning.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,7 +58,15 @@ std::uint32_t NetworkToHost32(std::uint32_t value) {
 
 UniqueFd TcpCreate(std::string* error) {
   UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd.valid()) Fail(error, "socket", errno);
+  if (!fd.valid()) {
+    Fail(error, "socket", errno);
+    return fd;
+  }
+  const int on = 1;
+  if (setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+    Fail(error, "setsockopt(TCP_NODELAY)", errno);
+    return UniqueFd();
+  }
   return fd;
 }
 
@@ -115,6 +124,33 @@ bool TcpSendOnce(int fd, const void* bytes, std::size_t length, std::size_t* sen
   } while (n < 0 && errno == EINTR);
   if (n < 0) return Fail(error, "send", errno);
   *sent = static_cast<std::size_t>(n);
+  return true;
+}
+
+bool TcpSendAll(int fd, const void* bytes, std::size_t length, unsigned idleMs, std::size_t* sent,
+                std::string* error) {
+  *sent = 0;
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
+  while (*sent < length) {
+    const ssize_t n = send(fd, p + *sent, length - *sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      *sent += static_cast<std::size_t>(n);
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Fail(error, "send", errno);
+    short revents = 0;
+    const int r = PollWritable(fd, deadline, &revents);
+    if (r < 0) return Fail(error, "poll", errno);
+    if (r == 0) {
+      if (error)
+        *error = "send: " + std::to_string(*sent) + " of " + std::to_string(length) +
+                 " bytes taken; the peer took nothing for " + std::to_string(idleMs) + " ms";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -23,7 +23,10 @@ std::uint32_t ParseDottedAddress(const std::string& text);
 std::uint32_t HostToNetwork32(std::uint32_t value);
 std::uint32_t NetworkToHost32(std::uint32_t value);
 
-// A new AF_INET stream socket (close-on-exec). Invalid on failure.
+// A new AF_INET stream socket (close-on-exec) with Nagle's algorithm off (TCP_NODELAY): every
+// printer command is a message of its own with deliberate waits between them, and must leave when
+// it is sent, not wait for the printer to acknowledge the one before (a printer that delays its
+// ACKs would hold it back by up to its ACK delay). Invalid on failure.
 UniqueFd TcpCreate(std::string* error);
 
 // SO_RCVTIMEO / SO_SNDTIMEO in milliseconds.
@@ -43,6 +46,12 @@ bool TcpConnect(int fd, std::uint32_t addressNetworkOrder, std::uint16_t port, u
 // MSG_DONTWAIT. *sent is the count the kernel took (0 on failure). False when the call failed.
 bool TcpSendOnce(int fd, const void* bytes, std::size_t length, std::size_t* sent,
                  std::string* error);
+
+// Sends all length bytes with MSG_NOSIGNAL, waiting for the socket to take more whenever it is
+// full. Gives up (false) when the peer takes no byte for idleMs, or on an error; *sent is then
+// the count that went. Zero bytes: true at once.
+bool TcpSendAll(int fd, const void* bytes, std::size_t length, unsigned idleMs, std::size_t* sent,
+                std::string* error);
 
 // One non-blocking recv call for at most *count bytes; on success *count is what arrived (0: the
 // peer closed). On failure (including "nothing has arrived yet") *count is left as it was.

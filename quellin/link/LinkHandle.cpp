@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/serial.h"
+
 CLinkHandle::CLinkHandle(platform::UniqueFd fd) : fd_(std::move(fd)) {
   kind_ = fd_.valid() ? Kind::Open : Kind::Zero;
 }
@@ -13,7 +15,7 @@ CLinkHandle CLinkHandle::Invalid() {
 }
 
 void CLinkHandle::Close() {
-  fd_.reset();
+  platform::CloseCharDevice(fd_);
   kind_ = Kind::Zero;
   hasTimeouts_ = false;
 }

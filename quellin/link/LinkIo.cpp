@@ -29,6 +29,7 @@ constexpr unsigned kListenSliceMs = 10;
 CLinkHandle OpenSerialPort(const std::string& portName) {
   platform::OpenOptions options;
   options.exclusive = true;
+  options.kinds = platform::kSerialTty;
   return CLinkHandle(
       platform::OpenCharDevice(platform::PortDevicePath(portName), options, nullptr));
 }
@@ -36,6 +37,7 @@ CLinkHandle OpenSerialPort(const std::string& portName) {
 CLinkHandle OpenPrinterNode(const std::string& nodePath) {
   platform::OpenOptions options;
   options.exclusive = true;
+  options.kinds = platform::kUsbPrinter;
   platform::UniqueFd fd = platform::OpenCharDevice(nodePath, options, nullptr);
   if (!fd.valid()) return CLinkHandle::Invalid();
   return CLinkHandle(std::move(fd));
@@ -67,10 +69,14 @@ bool WriteLink(const CLinkHandle& link, std::span<const std::uint8_t> bytes) {
   return platform::WriteAll(link.fd(), bytes.data(), bytes.size(), deadline, nullptr);
 }
 
-std::vector<std::uint8_t> ReadAnswer(const CLinkHandle& link, unsigned windowMs, unsigned quietMs,
-                                     std::size_t maxBytes) {
-  std::vector<std::uint8_t> got;
-  if (!link.IsOpen()) return got;
+AnswerRead ReadAnswer(const CLinkHandle& link, unsigned windowMs, unsigned quietMs,
+                      std::size_t maxBytes) {
+  AnswerRead answer;
+  std::vector<std::uint8_t>& got = answer.bytes;
+  if (!link.IsOpen()) {
+    answer.failed = true;
+    return answer;
+  }
   platform::Clock& clock = platform::CurrentClock();
   const std::uint64_t start = clock.MonotonicMs();
   std::uint64_t lastByte = start;
@@ -84,12 +90,16 @@ std::vector<std::uint8_t> ReadAnswer(const CLinkHandle& link, unsigned windowMs,
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    // End of file, or a device that is gone (EIO: the far end of a pseudo-terminal closed).
-    if (n == 0 || errno != EAGAIN) break;
+    // End of file, or a device that is gone (EIO: the far end of a pseudo-terminal closed). What
+    // came before still counts as the answer.
+    if (n == 0 || errno != EAGAIN) {
+      answer.failed = got.empty();
+      break;
+    }
     const std::uint64_t now = clock.MonotonicMs();
     if (now - start >= windowMs) break;
     if (!got.empty() && now - lastByte >= quietMs) break;
     clock.Sleep(kListenSliceMs);
   }
-  return got;
+  return answer;
 }

@@ -13,8 +13,16 @@ using Bytes = std::vector<std::uint8_t>;
 // Head of a setting: US DC1, the function, the length. The text follows in a write of its own.
 constexpr std::size_t kSettingHeadSize = 4;
 
-// US DC1 08 L, then the name. L is the byte count modulo 256: the module takes the length from
-// one byte, and a longer text still goes out whole.
+// The longest text the length byte can count. A longer one would reach the module with L as its
+// length modulo 256 and the surplus read as further commands: callers refuse it
+// (SettingTextFits) and send nothing.
+constexpr std::size_t kSettingTextMax = 255;
+inline bool SettingTextFits(std::span<const std::uint8_t> text) {
+  return text.size() <= kSettingTextMax;
+}
+
+// US DC1 08 L, then the name. L is the byte count modulo 256 (only a text that fits gives the
+// true length).
 Bytes BuildNameSetCommand(std::span<const std::uint8_t> name);
 
 // US DC1 09 L, then the password, with L as above.

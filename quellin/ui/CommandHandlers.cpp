@@ -27,12 +27,29 @@ void CMyDlg::ReconnectLink() {
 
 void CMyDlg::OnNameSet() {
   UpdateData(true);
-  SendSetting(BuildNameSetCommand(platform::ToGbk(m_name)));
+  const Bytes name = platform::ToGbk(m_name);
+  if (!SettingTextFits(name)) {
+    MessageBox(kNameTooLongText, kProgramName, dk::Icon::None);
+    return;
+  }
+  SendSetting(BuildNameSetCommand(name));
 }
 
 void CMyDlg::OnPasswordSet() {
   UpdateData(true);
-  SendSetting(BuildPasswordSetCommand(platform::ToGbk(m_password)));
+  const Bytes password = platform::ToGbk(m_password);
+  if (!SettingTextFits(password)) {
+    MessageBox(kPasswordTooLongText, kProgramName, dk::Icon::None);
+    return;
+  }
+  SendSetting(BuildPasswordSetCommand(password));
+}
+
+// A write that did not go out whole is reported; a reconnect that left the window disconnected
+// has said what it had to say, and nothing was written.
+bool CMyDlg::Written(bool whole) {
+  if (!whole && g_bConnected) MessageBox(kSendFailedText, kProgramName, dk::Icon::None);
+  return whole;
 }
 
 void CMyDlg::SendSetting(const Bytes& command) {
@@ -40,9 +57,9 @@ void CMyDlg::SendSetting(const Bytes& command) {
   const std::span<const std::uint8_t> all(command);
   // A USB printer is reopened before the bytes, so that they go to the device present now.
   if (IsUsbPort(port)) ReconnectLink();
-  // Two writes, the head and then the text; neither result is looked at.
-  WriteLink(g_hLink, all.first(kSettingHeadSize));
-  WriteLink(g_hLink, all.subspan(kSettingHeadSize));
+  // Two writes, the head and then the text; the text does not follow a head that failed.
+  Written(WriteLink(g_hLink, all.first(kSettingHeadSize)) &&
+          WriteLink(g_hLink, all.subspan(kSettingHeadSize)));
   // A serial port is reopened after them: fresh line settings and empty buffers for the next.
   if (!IsUsbPort(port)) ReconnectLink();
 }
@@ -57,8 +74,13 @@ void CMyDlg::OnPairingPasswordQuery() {
   if (IsUsbPort(port)) ReconnectLink();
   // The answer is listened for before a serial port is reopened: the reopen empties the
   // receive buffer. A query that did not go out has no answer to wait for.
-  if (WriteLink(g_hLink, kPairingPasswordQuery))
-    ShowModuleAnswer(ReadAnswer(g_hLink, kAnswerWindowMs, kAnswerQuietMs, kAnswerReadMax));
+  if (Written(WriteLink(g_hLink, kPairingPasswordQuery))) {
+    const AnswerRead answer = ReadAnswer(g_hLink, kAnswerWindowMs, kAnswerQuietMs, kAnswerReadMax);
+    if (answer.failed)
+      MessageBox(kAnswerUnreadableText, kProgramName, dk::Icon::Stop);
+    else
+      ShowModuleAnswer(answer.bytes);
+  }
   if (!IsUsbPort(port)) ReconnectLink();
 }
 

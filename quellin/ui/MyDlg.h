@@ -43,5 +43,6 @@ class CMyDlg : public dk::CDialog {
   void ApplyRules(const WindowRules& rules, bool touchBaudVisibility);
   void ReconnectLink();  // the Connection handler twice: close, then open again
   void SendSetting(const Bytes& command);
+  bool Written(bool whole);  // reports a write that did not go out whole
   void ShowModuleAnswer(std::span<const std::uint8_t> answer);
 };

@@ -176,6 +176,10 @@ TEST(CutDrawer, OpDrawerButtonIsOffForTheDeliveryAndTheWaitOnEveryPath) {
     ASSERT_TRUE(pty.ok());
     testusb::FakeUsbTree usb;
     if (p.printerThere) usb.Add(UsbPrinter("1-1", pty.path()));
+    // The pty is the printer of the chosen kind: a serial line (filed nowhere, as ptys are), a
+    // parallel printer, or the USB printer's node.
+    if (p.kind == Com) usb.ClearCharDeviceClass(pty.path());
+    if (p.kind == Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;

@@ -118,7 +118,9 @@ inline testusb::FakeDevice UsbPrinter(const std::string& name, const std::string
 }
 
 // One pty standing for the printer on every port but Enet: the serial and parallel names point at
-// it, and a fake USB bus holds the printer with the pty as its node.
+// it, and a fake USB bus holds the printer with the pty as its node. Attach files the pty in the
+// fake sysfs tree as the kind of device the port opens: a tty (a pty slave, which the kernel
+// files nowhere), a parallel printer, or the USB printer driver's node.
 class PtyPrinter {
  public:
   PtyPrinter() {
@@ -126,7 +128,10 @@ class PtyPrinter {
   }
   bool ok() const { return pty.ok(); }
   // Points the window's port choice and names at this printer.
-  void Attach(MainWindow& w, PortKind kind) const {
+  void Attach(MainWindow& w, PortKind kind) {
+    if (kind == Com) usb.ClearCharDeviceClass(pty.path());
+    if (kind == Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
+    if (kind == Usb) usb.SetCharDeviceClass(pty.path(), "usbmisc", "lp0");
     w.dlg.m_portKind = kind;
     w.dlg.m_comName = pty.path();
     w.dlg.m_lptName = pty.path();

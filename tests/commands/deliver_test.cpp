@@ -246,7 +246,7 @@ TEST(DeliverCommand, BusyPortIsReportedAndNothingIsWritten) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
     CPortLink holder;  // another program has the port
-    ASSERT_TRUE(holder.Open(pty.path()));
+    ASSERT_TRUE(holder.Open(pty.path(), CPortLink::kComKinds));
     dk::ScopedRecorder boxes;
     MainWindow w;
     w.dlg.m_portKind = kind;
@@ -293,8 +293,9 @@ TEST(DeliverCommand, UsbDeviceWithoutAnOpenableNodeIsReported) {
   ExpectOneMessage(boxes.records(), kConnectFailedEn);
 }
 
-TEST(DeliverCommand, FailedWritesAreNotReported) {
-  // /dev/full takes the open but refuses every write.
+TEST(DeliverCommand, FailedWritesAreReported) {
+  // /dev/full, filed in the fake tree as the USB printer driver's node, takes the open but
+  // refuses every write: the command did not go out, and the user is told.
   for (PortKind kind : {Lpt, Usb}) {
     SCOPED_TRACE(kind);
     testusb::FakeUsbTree usb;
@@ -306,7 +307,7 @@ TEST(DeliverCommand, FailedWritesAreNotReported) {
 
     DeliverCommand(w.dlg, {kFirst, kSecond});
 
-    EXPECT_TRUE(boxes.records().empty());
+    ExpectOneMessage(boxes.records(), {"Error", "发送数据失败!", dk::Icon::Stop});
   }
 }
 

@@ -210,12 +210,12 @@ std::vector<PrintFailure> PrintFailures() {
        {"Error", "Connect failed!", dk::Icon::Stop}},
       {"COM, no such port", Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; }, kConnectFailedZh,
        kConnectFailedEn},
-      {"COM, rate cannot be set", Com, [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; },
+      {"COM, no serial line", Com, [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; },
        kConnectFailedZh, kConnectFailedEn},
       {"LPT, no such port", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; }, kConnectFailedZh,
        kConnectFailedEn},
       {"USB, no printer", Usb, [](MainWindow&) {}, kConnectFailedZh, kConnectFailedEn},
-      // /dev/full takes the open and refuses every write.
+      // /dev/full (filed as a printer in the fake tree) takes the open and refuses every write.
       {"LPT, write fails", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "/dev/full"; }, kSendFailedZh,
        kSendFailedEn},
   };
@@ -227,6 +227,8 @@ TEST(Print, FailuresShowTheirMessageInBothLanguagesAndSkipTheLastPause) {
     for (std::uint8_t language : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + (language ? ", English" : ", Chinese"));
       testusb::FakeUsbTree usb;
+      // /dev/full filed as a parallel printer: the LPT open takes it, every write fails.
+      usb.SetCharDeviceClass("/dev/full", "printer", "lp9");
       ScopedLanguage lang(language);
       ScopedVirtualClock clock;
       dk::ScopedRecorder boxes;
@@ -355,15 +357,18 @@ TEST(Print, PrinterHangingUpDuringALongRunDoesNotEndTheProgram) {
   w.dlg.OnPrint();
 
   EXPECT_TRUE(hungUp);
-  EXPECT_EQ(clock.sleeps().size(), 65566u);
-  EXPECT_EQ(clock.sleeps().back(), 100u);
+  // The first send that meets the closed connection ends the print with the send failure: the
+  // remaining repeats are not made, and there is no final pause.
+  EXPECT_GE(clock.sleeps().size(), 20u);
+  EXPECT_LT(clock.sleeps().size(), 100u);
+  EXPECT_EQ(clock.sleeps().back(), 10u);
   const auto conn = sim.Connection("9100", 1);
   ASSERT_TRUE(conn);
   EXPECT_EQ(conn->closedBy, "sim");
   EXPECT_EQ(conn->reason, "close-after");
   ASSERT_GE(conn->bytes.size(), 100u);
   EXPECT_EQ(Hex(Bytes(conn->bytes.begin(), conn->bytes.begin() + 8)), "1B4048656C6C6F0A");
-  EXPECT_TRUE(boxes.records().empty());  // a failed send on the network is not reported
+  ExpectOneMessage(boxes.records(), {"Error", "发送数据失败!", dk::Icon::Stop});
 }
 
 TEST(Print, SilentAddressGivesUpAfterAboutOneSecond) {
@@ -388,7 +393,7 @@ TEST(Print, BusyPortAndRegularFileAreRefused) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   CPortLink holder;
-  ASSERT_TRUE(holder.Open(pty.path()));
+  ASSERT_TRUE(holder.Open(pty.path(), CPortLink::kComKinds));
   testfs::TempDir dir;
   const auto file = dir.path() / "printer.txt";
   testfs::WriteFile(file, "unchanged");
@@ -431,6 +436,7 @@ TEST(Print, UsbLinkIsKeptBetweenPrints) {
   // The node now leads elsewhere: a print that opened again would land there.
   std::filesystem::remove(usb.dev() / "usb/lp0");
   std::filesystem::create_symlink(second.path(), usb.dev() / "usb/lp0");
+  usb.SetCharDeviceClass(second.path(), "usbmisc", "lp0");
   w.SetContent("42", true);
   w.dlg.OnPrint();
 

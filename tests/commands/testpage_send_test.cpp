@@ -122,6 +122,9 @@ TEST_F(TestPage, SerialAndParallelPortsGetTheWholePage) {
   for (const testsim::SimEvent& e : sim.Events("line")) baudSet |= e.Get("baud") == "19200";
   EXPECT_TRUE(baudSet);
 
+  // The printer's pty, filed as a parallel printer: what an LPT name opens.
+  testusb::FakeUsbTree tree;
+  tree.SetCharDeviceClass(sim.ptyPath(), "printer", "lp0");
   dlg_.m_portKind = Lpt;
   dlg_.m_lptName = sim.ptyPath();
   Click();
@@ -138,7 +141,7 @@ TEST_F(TestPage, PortFailuresAreSilent) {
     const char* name;
   } cases[] = {
       {Com, "/nonexistent/ttyS9"},
-      {Com, "/dev/null"},  // opens, but a line speed cannot be set: nothing is written
+      {Com, "/dev/null"},  // no serial line: refused before it is opened
       {Lpt, "/nonexistent/lp9"},
   };
   for (const auto& c : cases) {
@@ -167,6 +170,24 @@ TEST_F(TestPage, UsbPrinterGetsThePageAndAMissingOneIsSilent) {
   const auto got = testpty::Read(pty.master.get(), kBodySize + date.size() + 33);
   ExpectPage(std::vector<std::uint8_t>(got.begin(), got.end()), date);
   EXPECT_TRUE(recorder_.records().empty());
+}
+
+// A page that does not go out whole leaves a cut-off page in the printer: that is reported, on
+// every port kind whose write fails (here a node that refuses every write: /dev/full, filed in the
+// fake tree as a printer).
+TEST_F(TestPage, PageThatDoesNotGoOutWholeIsReported) {
+  for (PortKind kind : {Lpt, Usb}) {
+    SCOPED_TRACE(kind);
+    recorder_.recorder().records.clear();
+    testusb::FakeUsbTree tree;
+    tree.Add({.name = "1-1", .printer = "lp0", .nodeTarget = "/dev/full"});
+    dlg_.m_portKind = kind;
+    dlg_.m_lptName = "/dev/full";
+    Click();
+    ASSERT_EQ(recorder_.records().size(), 1u);
+    EXPECT_EQ(recorder_.records()[0].text, "发送数据失败!");
+    EXPECT_EQ(recorder_.records()[0].title, "Error");
+  }
 }
 
 }  // namespace

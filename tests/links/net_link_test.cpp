@@ -222,4 +222,52 @@ TEST(NetLink, PeerHangingUpMidStreamDoesNotKillTheProcess) {
   EXPECT_EQ(failures, 5);
 }
 
+// A job larger than the socket's buffers goes out whole, repeat after repeat, to a printer that
+// reads at its own pace: a single non-blocking send would hand over only what fits and report
+// nothing, and the next job would follow a cut-off one.
+TEST(NetLink, LargeJobsGoOutWholeToASlowReader) {
+  NETNS_OR_SKIP();
+  auto listener = testpeer::Listen("127.0.0.1", 9100);
+  ASSERT_TRUE(listener.valid());
+  CNetLink link;
+  ASSERT_TRUE(link.Connect("127.0.0.1"));
+  auto peer = testpeer::Accept(listener.get());
+  ASSERT_TRUE(peer.valid());
+  constexpr int kRepeats = 4;
+  Bytes job(1 << 20);
+  for (std::size_t i = 0; i < job.size(); ++i) job[i] = static_cast<unsigned char>(i * 7);
+  std::size_t received = 0;
+  bool same = true;
+  std::thread printer([&] {
+    // A printer that takes a little at a time.
+    const Bytes all = testpeer::ReadBytes(peer.get(), job.size() * kRepeats, 3000);
+    received = all.size();
+    for (std::size_t i = 0; i < all.size() && same; ++i) same = all[i] == job[i % job.size()];
+  });
+  int sentWhole = 0;
+  for (int r = 0; r < kRepeats; ++r) sentWhole += link.Send(job.data(), job.size()) ? 1 : 0;
+  printer.join();
+  EXPECT_EQ(sentWhole, kRepeats);
+  EXPECT_EQ(received, job.size() * kRepeats);
+  EXPECT_TRUE(same);
+}
+
+// A printer that accepts but takes no byte: the send gives up after the 5 s send time-out and
+// reports it, instead of returning as if the job went out.
+TEST(NetLink, SendToAPrinterThatTakesNothingFailsAfterFiveSeconds) {
+  NETNS_OR_SKIP();
+  auto listener = testpeer::Listen("127.0.0.1", 9100);
+  ASSERT_TRUE(listener.valid());
+  CNetLink link;
+  ASSERT_TRUE(link.Connect("127.0.0.1"));
+  auto peer = testpeer::Accept(listener.get());
+  ASSERT_TRUE(peer.valid());
+  const Bytes job(16 << 20, 0x41);  // far more than both sides' buffers hold
+  const auto start = Clock::now();
+  EXPECT_FALSE(link.Send(job.data(), job.size()));
+  const double took = SecondsSince(start);
+  EXPECT_GE(took, 4.9);
+  EXPECT_LT(took, 7.0);
+}
+
 }  // namespace

@@ -4,8 +4,14 @@
 //   sys/bus/usb/devices/<name>  -> ../../../devices/usbB/<name>
 //   sys/class/usbmisc/lpN       -> ../../devices/usbB/<name>/<name>:1.0/usbmisc/lpN
 //   dev/usb/lpN                 -> a real character device (a pty slave)
-// The process-wide device roots point at it while it lives.
+//   dev/char/MAJOR:MINOR        -> the usbmisc/lpN directory, whose "subsystem" names usbmisc:
+//                                  the kernel's word on what kind of device the node is
+// The process-wide device roots point at it while it lives. A device with no dev/char entry
+// (a pty slave used as a serial port) is what the kernel says of ptys: nothing.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <optional>
@@ -61,8 +67,24 @@ class FakeUsbTree {
       fs::create_directories(sys() / "class/usbmisc");
       fs::create_symlink(fs::path("../../") / rel / (d.name + ":1.0") / "usbmisc" / *d.printer,
                          sys() / "class/usbmisc" / *d.printer);
-      if (!d.nodeTarget.empty()) fs::create_symlink(d.nodeTarget, dev() / "usb" / *d.printer);
+      if (!d.nodeTarget.empty()) {
+        fs::create_symlink(d.nodeTarget, dev() / "usb" / *d.printer);
+        FileAs(d.nodeTarget, iface / "usbmisc" / *d.printer, "usbmisc");
+      }
     }
+  }
+
+  // Files the character device at nodePath under the subsystem with the name, as the kernel files
+  // its devices: dev/char/MAJOR:MINOR -> the device's directory, with a "subsystem" link.
+  // Replaces what was filed for that device before.
+  void SetCharDeviceClass(const std::string& nodePath, const std::string& subsystem,
+                          const std::string& name) {
+    FileAs(nodePath, sys() / "devices/virtual" / subsystem / name, subsystem);
+  }
+  // Takes the device's entry away: the kernel then lists no such device.
+  void ClearCharDeviceClass(const std::string& nodePath) {
+    std::error_code ec;
+    if (auto entry = CharEntry(nodePath)) fs::remove(*entry, ec);
   }
 
   // A host controller's root hub, listed among the devices as the kernel does.
@@ -82,6 +104,7 @@ class FakeUsbTree {
     if (fs::exists(real / (name + ":1.0/usbmisc"))) {
       for (const auto& e : fs::directory_iterator(real / (name + ":1.0/usbmisc"))) {
         fs::remove(sys() / "class/usbmisc" / e.path().filename(), ec);
+        ClearCharDeviceClass((dev() / "usb" / e.path().filename()).string());
         fs::remove(dev() / "usb" / e.path().filename(), ec);
       }
     }
@@ -91,6 +114,26 @@ class FakeUsbTree {
   }
 
  private:
+  std::optional<fs::path> CharEntry(const std::string& nodePath) const {
+    struct stat st {};
+    if (stat(nodePath.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return std::nullopt;
+    return sys() / "dev/char" /
+           (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)));
+  }
+  void FileAs(const std::string& nodePath, const fs::path& deviceDir,
+              const std::string& subsystem) {
+    const auto entry = CharEntry(nodePath);
+    if (!entry) return;
+    std::error_code ec;
+    fs::create_directories(deviceDir);
+    fs::create_directories(sys() / "class" / subsystem);
+    fs::remove(deviceDir / "subsystem", ec);
+    fs::create_symlink(sys() / "class" / subsystem, deviceDir / "subsystem");
+    fs::create_directories(entry->parent_path());
+    fs::remove(*entry, ec);
+    fs::create_symlink(deviceDir, *entry);
+  }
+
   testfs::TempDir dir_;
 };
 

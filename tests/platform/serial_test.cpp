@@ -1,6 +1,8 @@
 // Port devices over real ptys, /dev/null and files in a scratch directory.
 #include "platform/serial.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 
@@ -86,7 +88,7 @@ TEST(SerialOpen, ExclusiveOpenHoldsThePortUntilClosed) {
   EXPECT_TRUE(OpenPort(pty.slavePath).valid());
 }
 
-TEST(SerialLine, SetsRateAnd8N1AndKeepsFlowControl) {
+TEST(SerialLine, SetsRateAnd8N1KeepsHardwareFlowAndTurnsSoftwareFlowOff) {
   struct Case {
     const char* name;
     tcflag_t presetOn, presetOff;
@@ -104,7 +106,8 @@ TEST(SerialLine, SetsRateAnd8N1AndKeepsFlowControl) {
     SCOPED_TRACE(c.name);
     auto pty = testpty::OpenPty();
     ASSERT_TRUE(pty.master.valid());
-    ASSERT_TRUE(testpty::PresetSlave(pty.master.get(), c.presetOn, c.presetOff, IXON | IXOFF));
+    ASSERT_TRUE(
+        testpty::PresetSlave(pty.master.get(), c.presetOn, c.presetOff, IXON | IXOFF | IXANY));
     auto port = OpenPort(pty.slavePath);
     ASSERT_TRUE(port.valid());
     std::string error;
@@ -116,10 +119,57 @@ TEST(SerialLine, SetsRateAnd8N1AndKeepsFlowControl) {
     EXPECT_EQ(t.c_cflag & CSIZE, CS8);
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
     EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.wantCrtscts);
-    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));  // software flow untouched
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);  // DC1 and DC3 are data
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_lflag & (ECHO | ICANON), 0u);
   }
+}
+
+// A Linux tty starts with software flow control on: DC1 (11) and DC3 (13) from the device are
+// swallowed as XON/XOFF, and a DC3 stops this side's output. Both settings paths pass them, in
+// both directions, and output goes on after a DC3 came in.
+TEST(SerialLine, Dc1AndDc3PassBothWaysAndStopNothing) {
+  for (bool withLine : {false, true}) {
+    SCOPED_TRACE(withLine ? "SetSerialLine" : "SetRawBytes");
+    auto pty = testpty::OpenPty();
+    ASSERT_TRUE(pty.master.valid());
+    testpty::MakeRaw(pty.master.get());
+    // The slave as a fresh tty has it, software flow control on.
+    ASSERT_TRUE(testpty::PresetSlave(pty.master.get(), 0, 0, IXON | IXOFF));
+    auto port = OpenPort(pty.slavePath);
+    ASSERT_TRUE(port.valid());
+    std::string error;
+    ASSERT_TRUE(withLine ? platform::SetSerialLine(port.get(), {.baud = 9600}, &error)
+                         : platform::SetRawBytes(port.get(), &error))
+        << error;
+    // From the device: DC3, a byte, DC1, a byte.
+    const Bytes in = {0x13, 'A', 0x11, 'B'};
+    ASSERT_EQ(write(pty.master.get(), in.data(), in.size()), ssize_t(in.size()));
+    EXPECT_EQ(testpty::Read(port.get(), in.size(), 500), in);
+    // Output after the DC3: still flows, and DC1/DC3 of our own go out as data.
+    const Bytes out = {0x1F, 0x11, 0x0A, 0x13};
+    ASSERT_TRUE(platform::WriteAll(port.get(), out.data(), out.size(), 1000, &error)) << error;
+    EXPECT_EQ(testpty::Read(pty.master.get(), out.size(), 500), out);
+  }
+}
+
+// A tty opened exclusively has its TIOCEXCL flag cleared before it is closed: the flag outlives
+// the descriptor while another holds the tty (here the pty's far side), and a user without
+// CAP_SYS_ADMIN could never open the port again.
+TEST(SerialOpen, ExclusiveFlagIsClearedOnClose) {
+  auto pty = testpty::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  auto port = OpenPort(pty.slavePath);
+  ASSERT_TRUE(port.valid());
+  platform::CloseCharDevice(port);
+  EXPECT_FALSE(port.valid());
+  // Whether the flag is still set, asked of the tty through a fresh descriptor (root may open it
+  // either way; the flag is what a user without the capability would meet).
+  platform::UniqueFd probe(open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(probe.valid());
+  int exclusive = -1;
+  ASSERT_EQ(ioctl(probe.get(), TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
 }
 
 TEST(SerialLine, RefusesUnknownRatesNonTerminalsAndMissingModemLines) {
@@ -198,6 +248,29 @@ TEST(SerialWrite, GivesUpNearItsDeadlineWhenNobodyReads) {
   EXPECT_LE(took, 0.8);
   EXPECT_NE(error.find("of 1048576 bytes taken before the 300 ms deadline"), std::string::npos)
       << error;
+}
+
+// Deadlines far beyond any real wait (up to the largest 64-bit value) must not wrap into the past
+// and give up at once: the write waits for the device as long as it needs.
+TEST(SerialWrite, HugeDeadlinesDoNotWrap) {
+  for (std::uint64_t deadline : {std::uint64_t{1} << 62, ~std::uint64_t{0}}) {
+    SCOPED_TRACE(deadline);
+    auto pty = testpty::OpenPty();
+    ASSERT_TRUE(pty.master.valid());
+    auto port = OpenPort(pty.slavePath);
+    ASSERT_TRUE(port.valid());
+    ASSERT_TRUE(platform::SetRawBytes(port.get(), nullptr));
+    ASSERT_GT(testpty::FillUntilFull(pty.slavePath), 0u);
+    // The far side starts reading after 200 ms.
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      testpty::Read(pty.master.get(), SIZE_MAX, 300);
+    });
+    const unsigned char b = 0x0A;
+    std::string error;
+    EXPECT_TRUE(platform::WriteAll(port.get(), &b, 1, deadline, &error)) << error;
+    reader.join();
+  }
 }
 
 }  // namespace

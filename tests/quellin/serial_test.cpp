@@ -91,9 +91,9 @@ class QuellinSerial : public qtest::QuellinWindow {
   testpty::PtyPair pty = testpty::OpenPty();
 };
 
-TEST_F(QuellinSerial, ConnectSetsRate8N1CtsFlowAndKeepsTheRestHoldingThePortAlone) {
-  // Software flow control, left by an earlier program, stays as the port had it.
-  ASSERT_TRUE(testpty::PresetSlave(pty.master.get(), PARENB | CSTOPB, CRTSCTS, IXON));
+TEST_F(QuellinSerial, ConnectSetsRate8N1CtsFlowNoSoftwareFlowHoldingThePortAlone) {
+  // Software flow control, a tty's default, is turned off: the module's DC1/DC3 are data.
+  ASSERT_TRUE(testpty::PresetSlave(pty.master.get(), PARENB | CSTOPB, CRTSCTS, IXON | IXOFF));
   const struct {
     std::string baudText;
     speed_t speed;
@@ -112,7 +112,7 @@ TEST_F(QuellinSerial, ConnectSetsRate8N1CtsFlowAndKeepsTheRestHoldingThePortAlon
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
     EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "output waits for CTS";
-    EXPECT_NE(t.c_iflag & IXON, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u) << "bytes go out untranslated";
     EXPECT_FALSE(FreeForAnExclusiveOpen(pty.slavePath)) << "held for this program alone";
 
@@ -167,7 +167,7 @@ TEST_F(QuellinSerial, QueryWithoutAnAnswerSaysSoAfterOneSecondOnTheProgramsClock
 }
 
 TEST_F(QuellinSerial, SettingsGoOutAsHeadThenTextInTwoWritesInGbk) {
-  const std::string longName(300, 'n');
+  const std::string longName(255, 'n');  // the most the length byte counts
   const struct {
     int edit;
     int button;
@@ -189,7 +189,7 @@ TEST_F(QuellinSerial, SettingsGoOutAsHeadThenTextInTwoWritesInGbk) {
        "12345678901",
        {0x1F, 0x11, 0x09, 0x0B},
        Ascii("12345678901")},
-      {IDC_NAME, IDC_NAME_SET, longName, {0x1F, 0x11, 0x08, 0x2C}, Ascii(longName)},
+      {IDC_NAME, IDC_NAME_SET, longName, {0x1F, 0x11, 0x08, 0xFF}, Ascii(longName)},
   };
   ConnectTo(pty.slavePath);
   for (const auto& c : cases) {
@@ -282,6 +282,8 @@ TEST_F(QuellinSerial, PortsThatCannotBeOpenedShowTheMessageAndStayDisconnected) 
       {"a FIFO", fifo.string()},
       {"a directory", dir.path().string()},
       {"a port held by another program", pty.slavePath},
+      {"a kernel device that is no serial port", "/dev/null"},
+      {"the kernel log, by a plain name", "kmsg"},
       {"an empty name", ""},
   };
   for (const auto& c : cases) {

@@ -42,6 +42,7 @@ class QuellinUsb : public qtest::QuellinWindow {
   void Retarget(const std::string& lp, const std::string& node) {
     fs::remove(tree.dev() / "usb" / lp);
     fs::create_symlink(node, tree.dev() / "usb" / lp);
+    tree.SetCharDeviceClass(node, "usbmisc", lp);
   }
   void ConnectUsb() {
     TypeInto(IDC_PORT, "USB");
@@ -195,11 +196,11 @@ TEST_F(QuellinUsb, NodeThatCannotBeOpenedConnectsWithTheInvalidHandle) {
     EXPECT_EQ(dlg.GetDlgItemText(IDC_CONNECTION), " Disconnect ");
     EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_PASSWORD_QUERY));
 
-    // A setting reopens first: the open fails again and the write fails without a word.
+    // A setting reopens first: the open fails again, and the write that cannot go out says so.
     recorder.recorder().records.clear();
     dlg.SetDlgItemText(IDC_NAME, "AB");
     Click(IDC_NAME_SET);
-    EXPECT_TRUE(recorder.records().empty());
+    ExpectOnly("Send datas failed!");
     ExpectState(LinkView::ConnectedUsbOpenFailed);
     Click(IDC_CONNECTION);
     ExpectState(LinkView::Disconnected);

@@ -46,6 +46,11 @@ void CPosDlg::OnPrintBarCode() {
   // one-character token of a Chinese character is two bytes and reads as a number, not a code.
   const Bytes content = platform::ToGbk(m_content);
   const Bytes data = ParseBarcodeData(content, IsDlgButtonChecked(kHexCheck) == 1);
+  if (!BarcodeDataFits(data)) {
+    MessageBox(Tr("条码数据不能超过255个字节!", "The bar code data must not exceed 255 bytes!"),
+               "Warning", dk::Icon::Exclamation);
+    return;
+  }
   DeliverCommand(*this,
                  {BuildBarcodeCommand(row->type, data),
                   BuildBarcodeTextLine(row->label, ShownData(*row, data))},

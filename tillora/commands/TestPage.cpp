@@ -1,5 +1,7 @@
 // The Traditional Chinese test page: built with the local date and time and written in one write
-// over a fresh link of the chosen port kind. It shows no message on any path.
+// over a fresh link of the chosen port kind (on USB through the window's kept link while it is
+// open). It shows no message for a link that cannot be made; a page that went out only in part
+// is reported, as the printer then holds a cut-off page.
 #include "tillora/protocol/TestPage.h"
 
 #include "dialogkit/ipaddress.h"
@@ -7,43 +9,51 @@
 #include "tillora/links/NetLink.h"
 #include "tillora/links/PortLink.h"
 #include "tillora/links/UsbLink.h"
+#include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace {
 
 constexpr int kPrinterAddress = 1003;
 
-// Each link tells its failures only by results; nothing here is reported. A link that did not
-// connect or open refuses the write by itself, so the page is then simply not printed.
-void SendSilently(CPosDlg& dlg, const Bytes& page) {
+enum class Sent { Whole, Failed, NoLink };
+
+// A link that did not connect or open is not reported: the page is then simply not printed.
+Sent SendPage(CPosDlg& dlg, const Bytes& page) {
+  const auto result = [](bool linked, bool written) {
+    if (!linked) return Sent::NoLink;
+    return written ? Sent::Whole : Sent::Failed;
+  };
   switch (dlg.m_portKind) {
     case Enet: {
       std::uint32_t address = 0;
-      if (dlg.IpCtrl(kPrinterAddress).GetAddress(&address) == 0) return;
+      if (dlg.IpCtrl(kPrinterAddress).GetAddress(&address) == 0) return Sent::NoLink;
       CNetLink link;
-      link.ConnectAddress(address);
-      link.Send(page.data(), page.size());
-      return;
+      const bool linked = link.ConnectAddress(address);
+      return result(linked, linked && link.Send(page.data(), page.size()));
     }
     case Com: {
       CPortLink link;
-      link.Open(dlg.m_comName);
-      if (link.SetBaudRate(dlg.m_baudRate)) link.Write(page.data(), page.size());
-      return;
+      link.Open(dlg.m_comName, CPortLink::kComKinds);
+      const bool linked = link.SetBaudRate(dlg.m_baudRate);
+      return result(linked, linked && link.Write(page.data(), page.size()));
     }
     case Lpt: {
       CPortLink link;
-      link.Open(dlg.m_lptName);
-      link.Write(page.data(), page.size());
-      return;
+      const bool linked = link.Open(dlg.m_lptName, CPortLink::kLptKinds);
+      return result(linked, linked && link.Write(page.data(), page.size()));
     }
     case Usb: {
+      // The printer driver lets one opener hold the node: the kept text-print link is used while
+      // it is open.
+      if (dlg.m_usbLink.IsOpen())
+        return result(true, dlg.m_usbLink.Write(page.data(), page.size()));
       CUsbLink link;
-      link.Open();
-      link.Write(page.data(), page.size());
-      return;
+      const bool linked = link.Open();
+      return result(linked, linked && link.Write(page.data(), page.size()));
     }
   }
+  return Sent::NoLink;
 }
 
 }  // namespace
@@ -52,5 +62,6 @@ void CPosDlg::OnTraditionalChineseTest() {
   // The window's fields are not exchanged: the port and address are used as the window holds them.
   const platform::LocalTime now = platform::CurrentClock().Now();
   const Bytes page = BuildTestPage(now.year, now.month, now.day, now.hour, now.minute, now.second);
-  SendSilently(*this, page);
+  if (SendPage(*this, page) == Sent::Failed)
+    MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
 }

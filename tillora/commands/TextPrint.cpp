@@ -57,9 +57,13 @@ void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
                      Tr("提示", "PROMPT"), dk::Icon::Exclamation);
       return;
     }
-    // A printer that hangs up makes the sends fail quietly (never a SIGPIPE); the repeats go on.
+    // A job that does not go out whole (the printer hung up, or took nothing for 5 s) ends the
+    // print: the next repeat would otherwise follow a cut-off job. Never a SIGPIPE.
     for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
-      link.Send(job.data(), job.size());
+      if (!link.Send(job.data(), job.size())) {
+        ShowSendFailed(dlg);
+        return;
+      }
       Sleep(kAfterJobMs);
     }
   }
@@ -69,7 +73,8 @@ void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
 void PrintByPort(CPosDlg& dlg, const Bytes& job) {
   const bool serial = dlg.m_portKind == Com;
   CPortLink link;
-  if (!link.Open(serial ? dlg.m_comName : dlg.m_lptName)) {
+  if (!link.Open(serial ? dlg.m_comName : dlg.m_lptName,
+                 serial ? CPortLink::kComKinds : CPortLink::kLptKinds)) {
     ShowConnectFailed(dlg);
     return;
   }
@@ -89,7 +94,7 @@ void PrintByPort(CPosDlg& dlg, const Bytes& job) {
 }
 
 // The window keeps this link open between prints; a device change closes it when the printer
-// has gone, and the next print opens it afresh.
+// has gone, and so does a failed write, so the next print opens it afresh.
 void PrintByUsb(CPosDlg& dlg, const Bytes& job) {
   if (!dlg.m_usbLink.IsOpen() && !dlg.m_usbLink.Open()) {
     ShowConnectFailed(dlg);

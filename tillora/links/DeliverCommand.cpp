@@ -20,6 +20,24 @@ void ShowConnectFailed(CPosDlg& dlg) {
   dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
 }
 
+// A command cut short must not look like a command carried out: the printer may hold half of it
+// and read the next command's bytes as its parameters.
+void ShowSendFailed(CPosDlg& dlg) {
+  dlg.MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
+}
+
+// Writes the strings in order; the first that does not go out whole ends the command with the
+// send failure.
+template <typename Link>
+void WriteAll(CPosDlg& dlg, Link& link, const std::vector<ByteString>& strings) {
+  for (const ByteString& s : strings) {
+    if (!link.Write(s.data(), s.size())) {
+      ShowSendFailed(dlg);
+      return;
+    }
+  }
+}
+
 // Enet: the wait is taken before the link goes out of scope, so the printer keeps the
 // connection while it acts on the command (the drawer pulse, the barcode).
 void DeliverByNetwork(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs) {
@@ -40,40 +58,51 @@ void DeliverByNetwork(CPosDlg& dlg, const std::vector<ByteString>& strings, unsi
     Wait(waitMs);
     return;
   }
-  for (const ByteString& s : strings) link.Send(s.data(), s.size());
+  for (const ByteString& s : strings) {
+    if (!link.Send(s.data(), s.size())) {
+      ShowSendFailed(dlg);
+      break;
+    }
+  }
   Wait(waitMs);
 }
 
 // COM: a port that did not open fails the baud rate setting too, so one check covers both.
 void DeliverBySerial(CPosDlg& dlg, const std::vector<ByteString>& strings) {
   CPortLink link;
-  link.Open(dlg.m_comName);
+  link.Open(dlg.m_comName, CPortLink::kComKinds);
   if (!link.SetBaudRate(dlg.m_baudRate)) {
     ShowConnectFailed(dlg);
     return;
   }
-  for (const ByteString& s : strings) link.Write(s.data(), s.size());
+  WriteAll(dlg, link, strings);
 }
 
 // LPT: a port that does not open is reported like the other kinds, instead of the command
 // vanishing without a word.
 void DeliverByParallel(CPosDlg& dlg, const std::vector<ByteString>& strings) {
   CPortLink link;
-  if (!link.Open(dlg.m_lptName)) {
+  if (!link.Open(dlg.m_lptName, CPortLink::kLptKinds)) {
     ShowConnectFailed(dlg);
     return;
   }
-  for (const ByteString& s : strings) link.Write(s.data(), s.size());
+  WriteAll(dlg, link, strings);
 }
 
-// USB: a link of its own; the window's kept text-print link is never touched here.
+// USB: the printer driver lets one opener hold the node at a time, so while text printing keeps
+// the window's link open the command goes through that link (a second open would fail); else a
+// link of its own. A failed write closes the kept link, so the next command opens afresh.
 void DeliverByUsb(CPosDlg& dlg, const std::vector<ByteString>& strings) {
+  if (dlg.m_usbLink.IsOpen()) {
+    WriteAll(dlg, dlg.m_usbLink, strings);
+    return;
+  }
   CUsbLink link;
   if (!link.Open()) {
     ShowConnectFailed(dlg);
     return;
   }
-  for (const ByteString& s : strings) link.Write(s.data(), s.size());
+  WriteAll(dlg, link, strings);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ class CPosDlg;
 // One byte string of a command, exactly as the builders make it.
 using ByteString = Bytes;
 
-// Writes the strings over one opening of the link of dlg.m_portKind. Success is silent; a blank
-// printer address or a link that cannot be made ends the delivery with a message box owned by dlg.
+// Writes the strings over one opening of the link of dlg.m_portKind (on USB through the window's
+// kept link while it is open). Success is silent; a blank printer address, a link that cannot be
+// made, or a string that does not go out whole ends the delivery with a message box owned by dlg.
 // waitMs: a wait after the delivery on every path (after its message, if any): on Enet it is taken
 // while the connection is still open, on COM, LPT and USB after the port was closed.
 void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs = 0);

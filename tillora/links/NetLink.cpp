@@ -46,8 +46,10 @@ bool CNetLink::ConnectNetworkOrder(std::uint32_t addressNetworkOrder) {
 bool CNetLink::Send(const void* bytes, std::size_t length) {
   if (!m_connected) return false;
   std::size_t sent = 0;
-  // One call, nothing retried: a partial send is a failed send.
-  return platform::TcpSendOnce(m_socket.get(), bytes, length, &sent, nullptr) && sent == length;
+  // Every byte, or a failure: a job larger than the socket's buffer is handed over as the
+  // printer takes it, and a printer that takes nothing for the socket's send time-out ends the
+  // send as failed (a part-sent command must not be followed by the next one as if it were whole).
+  return platform::TcpSendAll(m_socket.get(), bytes, length, kSocketTimeoutMs, &sent, nullptr);
 }
 
 bool CNetLink::Receive(void* buffer, std::size_t* count) {

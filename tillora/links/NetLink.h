@@ -18,6 +18,7 @@ class CNetLink {
   bool SetPort(std::uint16_t port);
   bool Connect(const std::string& dotted);  // inet_addr semantics: a bad text gives 255.255.255.255
   bool ConnectAddress(std::uint32_t address);  // first field in the most significant byte
+  // True when every byte was taken; false when the printer took nothing for 5 s, or hung up.
   bool Send(const void* bytes, std::size_t length);
   bool Receive(void* buffer, std::size_t* count);
   void Close();

@@ -4,6 +4,7 @@
 
 #include "platform/serial.h"
 #include "platform/usb_sysfs.h"
+#include "tillora/links/WriteDeadline.h"
 
 namespace {
 
@@ -37,9 +38,11 @@ bool CUsbLink::Open() {
     const platform::UsbDevice& d = (*devices)[i];
     if (4 + d.interfacePath.size() + 1 > kDetailLimit) continue;
     if (!IsPrinterPath(d.interfacePath)) continue;
-    // The first match decides, whether or not it opens. Other programs may share the device.
+    // The first match decides, whether or not it opens. The printer driver lets one opener
+    // hold its node at a time; only the driver's own node is opened.
     if (!d.printerNode.empty())
-      m_hDevice = platform::OpenCharDevice(d.printerNode, {.exclusive = false}, nullptr);
+      m_hDevice = platform::OpenCharDevice(
+          d.printerNode, {.exclusive = false, .kinds = platform::kUsbPrinter}, nullptr);
     m_index = static_cast<std::int32_t>(i);
     if (!m_hDevice.valid()) return false;
     m_identity = IdentityOf(d);
@@ -50,8 +53,10 @@ bool CUsbLink::Open() {
 
 bool CUsbLink::Write(const void* bytes, std::size_t length) {
   if (!m_hDevice.valid()) return false;
-  // No deadline: the write lasts as long as the printer takes to accept the bytes.
-  return platform::WriteAll(m_hDevice.get(), bytes, length, std::nullopt, nullptr);
+  if (platform::WriteAll(m_hDevice.get(), bytes, length, PrinterWriteDeadlineMs(length), nullptr))
+    return true;
+  Close();
+  return false;
 }
 
 bool CUsbLink::IsDetached() const {
@@ -63,7 +68,7 @@ bool CUsbLink::IsDetached() const {
 }
 
 bool CUsbLink::Close() {
-  m_hDevice.reset();
+  platform::CloseCharDevice(m_hDevice);
   m_identity.clear();
   m_index = -1;
   return true;

@@ -16,6 +16,9 @@ class CUsbLink {
   CUsbLink& operator=(const CUsbLink&) = delete;
 
   bool Open();
+  // True when every byte was taken within the printer write deadline. A write that fails closes
+  // the link: the printer node is then unusable (unplugged, or a driver error), and the next
+  // open finds the printer afresh.
   bool Write(const void* bytes, std::size_t length);
   bool IsOpen() const { return m_hDevice.valid(); }
   bool IsDetached() const;

@@ -60,7 +60,16 @@ Bytes ParseBarcodeData(std::string_view content, bool hex);
 // The data bytes the text line shows for a row; empty when there are fewer bytes than it drops.
 Bytes ShownData(const BarcodeSymbology& row, std::span<const std::uint8_t> data);
 
-// ESC @, then GS k m n d1...dn; n is the low eight bits of the count, always present.
+// The most data bytes the count byte n can count. With more, the printer would take n as the count
+// modulo 256 and read the surplus as commands of their own: callers refuse such data
+// (BarcodeDataFits) and send nothing.
+inline constexpr std::size_t kBarcodeDataMax = 255;
+inline bool BarcodeDataFits(std::span<const std::uint8_t> data) {
+  return data.size() <= kBarcodeDataMax;
+}
+
+// ESC @, then GS k m n d1...dn; n is the low eight bits of the count, always present (the true
+// count only for data that fits).
 Bytes BuildBarcodeCommand(std::uint8_t type, std::span<const std::uint8_t> data);
 
 // ESC @, the label, a space, the shown data, LF.

@@ -148,6 +148,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
   const std::map<std::string_view, bool*> flags = {{"--pty", &o.pty},
                                                    {"--refuse", &o.refuse},
                                                    {"--no-read", &o.no_read},
+                                                   {"--delay-acks", &o.delay_acks},
                                                    {"--paper-window", &o.paper_window},
                                                    {"--public", &public_bind},
                                                    {"--help", &o.help},
@@ -209,6 +210,7 @@ const char* UsageText() {
          "faults:\n"
          "  --refuse             listen on no port\n"
          "  --no-read            accept connections but never read\n"
+         "  --delay-acks         acknowledge received data late (no quick ACKs)\n"
          "  --close-after N      close a connection after N bytes\n"
          "  --reply-delay MS     answer ESC v late\n"
          "  --reply-bytes N      answer ESC v with only N bytes\n";

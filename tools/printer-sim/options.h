@@ -38,6 +38,7 @@ struct Options {
   std::vector<std::string> controls;  // Unix socket paths; "-" is standard input
   bool refuse = false;
   bool no_read = false;
+  bool delay_acks = false;
   std::optional<std::size_t> close_after;
   unsigned reply_delay_ms = 0;
   std::optional<std::size_t> reply_bytes;

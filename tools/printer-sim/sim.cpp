@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tools/printer-sim/control_command.h"
+#include "tools/printer-sim/delayed_ack.h"
 #include "tools/printer-sim/gbk_text.h"
 #include "tools/printer-sim/hex.h"
 #include "tools/printer-sim/net_apply.h"
@@ -140,6 +141,7 @@ void Sim::Accept(Listener& l) {
   c->fd = a->fd.get();
   c->owned = std::move(a->fd);
   c->local_addr = a->local_addr;
+  if (opts_.delay_acks) DelayAcks(c->fd);
   Fields f = ConnFields(*c);
   f.emplace_back("peer", a->peer);
   f.emplace_back("local", Ipv4Text(a->local_addr));
@@ -162,6 +164,7 @@ void Sim::ReadConn(int id) {
   std::size_t limit = sizeof buf;
   if (opts_.close_after && !c.is_pty) limit = std::min(limit, *opts_.close_after - c.received);
   long n = ReadSome(c.fd, std::span<std::uint8_t>(buf, limit));
+  if (opts_.delay_acks && !c.is_pty) DelayAcks(c.fd);
   if (n == 0 && !c.is_pty) {
     CloseConn(id, "peer", "end");
     return;
