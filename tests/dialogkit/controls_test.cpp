@@ -282,6 +282,16 @@ TEST(Combos, TypingDecidesTheSelectionAsThePlatformsComboDoes) {
   QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
   EXPECT_EQ(dlg.ComboGetCurSel(1037), -1);
   EXPECT_EQ(selChanges, 0);
+  // A typed text equal to an entry selects nothing either, nor does leaving the field.
+  dlg.ComboSetCurSel(1037, 0);
+  ASSERT_TRUE(dktest::ShowActive(dlg));  // the list took the activation for a while
+  dlg.GotoDlgCtrl(1037);
+  QTest::keyClicks(combo->lineEdit(), "CODE39");
+  QTest::mouseClick(dlg.GetDlgItem(1001), Qt::LeftButton);
+  EXPECT_NE(dlg.GetFocusId(), 1037);
+  EXPECT_EQ(dlg.ComboGetCurSel(1037), -1);
+  EXPECT_EQ(dlg.GetDlgItemText(1037), "CODE39");
+  EXPECT_EQ(selChanges, 0);
   // The program setting the field's text leaves the selection alone.
   dlg.ComboSetCurSel(1037, 1);
   dlg.SetDlgItemText(1037, "XYZ");
