@@ -50,6 +50,7 @@ bool ParseDdxInteger(const std::string& text, long long* value) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n && IsBlank(text[i])) ++i;
+  const std::size_t first = i;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t digitsStart = i;
@@ -62,6 +63,9 @@ bool ParseDdxInteger(const std::string& text, long long* value) {
     ++i;
   }
   if (i == digitsStart) return false;
+  // The framework reads a conversion that gave 0 as a failure unless the text starts with the
+  // digit 0: "-0" and "+0" are not integers.
+  if (magnitude == 0 && text[first] != '0') return false;
   while (i < n && IsBlank(text[i])) ++i;
   if (i != n) return false;
   if (value) {

@@ -24,7 +24,8 @@ class CDataExchange {
 };
 
 // Parses the integer syntax of the framework: optional blanks, an optional sign, decimal digits,
-// optional blanks. Returns false for anything else (an empty text included).
+// optional blanks; a value of 0 must be written with the digit 0 first ("-0" and "+0" are not
+// integers). Returns false for anything else (an empty text included).
 bool ParseDdxInteger(const std::string& text, long long* value);
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);

@@ -32,7 +32,8 @@ enum class Event {
   Clicked,         // BN_CLICKED of a button, check box or radio (by the user or by keyboard)
   SelChange,       // CBN_SELCHANGE of a combo: the user picked a list entry
   KillFocus,       // EN_KILLFOCUS / CBN_KILLFOCUS
-  Change,          // EN_CHANGE: the edit's text changed (by the user or by SetDlgItemText)
+  Change,          // EN_CHANGE: the user changed the edit's text; SetDlgItemText raises it for
+                   // single-line edits only
   IpFieldChanged,  // IPN_FIELDCHANGED of an IP address control
   Command,         // a menu command (id = command id)
 };

@@ -77,8 +77,13 @@ void CDialog::SetDlgItemText(int id, const std::string& text) {
   const QString q = QString::fromStdString(text);
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     QString plain = FromProgramText(text);
-    // An unchanged text is not set again, so it reports no change.
-    if (e->toPlainText() != plain) e->setPlainText(plain);
+    // A multi-line edit reports no change for a text the program sets (a single-line one does).
+    if (e->toPlainText() != plain) {
+      const int outer = window_->quietEdit;
+      window_->quietEdit = id;
+      e->setPlainText(plain);
+      window_->quietEdit = outer;
+    }
   } else if (auto* l = qobject_cast<QLineEdit*>(w)) {
     if (l->text() != q) l->setText(q);
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {

@@ -1,6 +1,7 @@
 #include "dialogkit/dialog_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -145,15 +146,22 @@ void DialogWindow::Connect(Control& c) {
     }
     case ControlKind::Edit:
       if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        connect(e, &QPlainTextEdit::textChanged, this, [this, id] { Notify(id, Event::Change); });
+        connect(e, &QPlainTextEdit::textChanged, this, [this, id] {
+          if (quietEdit != id) Notify(id, Event::Change);
+        });
       } else if (auto* l = qobject_cast<QLineEdit*>(w)) {
         connect(l, &QLineEdit::textChanged, this, [this, id] { Notify(id, Event::Change); });
       }
       break;
-    case ControlKind::ComboDropDown:
-      connect(static_cast<QComboBox*>(w), &QComboBox::activated, this,
-              [this, id] { Notify(id, Event::SelChange); });
+    case ControlKind::ComboDropDown: {
+      auto* combo = static_cast<QComboBox*>(w);
+      connect(combo, &QComboBox::activated, this, [this, id] { Notify(id, Event::SelChange); });
+      if (QLineEdit* field = combo->lineEdit()) {
+        connect(field, &QLineEdit::textEdited, this,
+                [combo](const QString& text) { TrackTypedText(combo, text); });
+      }
       break;
+    }
     case ControlKind::IpAddress:
       connect(static_cast<CIpAddressCtrl*>(w), &CIpAddressCtrl::fieldChanged, this,
               [this, id] { Notify(id, Event::IpFieldChanged); });
@@ -161,6 +169,25 @@ void DialogWindow::Connect(Control& c) {
     default:
       break;
   }
+}
+
+// What the user types into a combo's field decides its selection, as in the platform's combo: with
+// the list closed an edited field means no entry is selected; with the list open the first entry
+// that begins with the text (not case-sensitive) is selected, none when no entry does. The field
+// keeps the typed text and the caret; no selection change is reported.
+void DialogWindow::TrackTypedText(QComboBox* combo, const QString& text) {
+  int index = -1;
+  if (combo->view()->isVisible() && !text.isEmpty()) {
+    for (int i = 0; i < combo->count() && index < 0; ++i) {
+      if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) index = i;
+    }
+  }
+  if (combo->currentIndex() == index) return;
+  QLineEdit* field = combo->lineEdit();
+  const int caret = field->cursorPosition();
+  combo->setCurrentIndex(index);
+  if (field->text() != text) field->setText(text);
+  field->setCursorPosition(caret);
 }
 
 void DialogWindow::UncheckGroupRadios(const Control& clicked) {

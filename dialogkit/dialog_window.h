@@ -18,6 +18,7 @@ class QMenuBar;
 class QTimer;
 class QAction;
 class QKeyEvent;
+class QComboBox;
 
 namespace dk {
 
@@ -86,6 +87,9 @@ class DialogWindow : public QObject {
   QAction* aboutAction = nullptr;
   std::multimap<int, int> labelled;  // label id -> ids of the controls it names
   std::map<int, QColor> textColors;
+  // The multi-line edit whose text the program is setting: its change is not the user's and is
+  // not reported.
+  int quietEdit = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +98,7 @@ class DialogWindow : public QObject {
   void Build();
   void Connect(Control& c);
   void UncheckGroupRadios(const Control& clicked);
+  static void TrackTypedText(QComboBox* combo, const QString& text);
   bool HandleKey(QKeyEvent* ke);
   bool OnFocusOut(Control& c, QEvent* event);
 

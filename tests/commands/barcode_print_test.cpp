@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -174,6 +175,39 @@ TEST_F(BarcodePrint, TypedPlainAndHexDataAreParsedFromTheContentBox) {
               Expected("45", c.dataHex, "CODE39", c.dataHex));
     EXPECT_EQ(dlg_.GetDlgItemText(1009), c.content);  // parsing leaves the box as typed
   }
+}
+
+// A name typed into the list's field that begins no entry leaves no entry selected: the barcode
+// is refused, not printed with the symbology that was selected before.
+TEST_F(BarcodePrint, TypedNameOfNoEntryWarnsAndSendsNothing) {
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  Open();
+  Pick(3);  // CODE39 was chosen before
+  // The user selects the field's text and types over it.
+  QLineEdit* field = static_cast<QComboBox*>(dlg_.GetDlgItem(1037))->lineEdit();
+  field->selectAll();
+  QTest::keyClicks(field, "XYZ");
+  ASSERT_EQ(dlg_.GetDlgItemText(1037), "XYZ");
+  ClickPrint();
+  TheApp().m_language = 1;
+  ClickPrint();
+
+  ASSERT_EQ(recorder_.records().size(), 2u);
+  EXPECT_EQ(recorder_.records()[0].text, "请选择一种条码!");
+  EXPECT_EQ(recorder_.records()[1].text, "Please choose a bar code!");
+  for (const dk::MessageRecord& r : recorder_.records()) {
+    EXPECT_EQ(r.title, "Warning");
+    EXPECT_EQ(r.icon, dk::Icon::Exclamation);
+  }
+  EXPECT_EQ(dlg_.GetDlgItemText(1037), "XYZ");
+  EXPECT_TRUE(clock_.sleeps().empty());
+
+  // Nothing reached the printer: the next barcode is its first connection.
+  Pick(4);
+  ClickPrint();
+  ASSERT_TRUE(sim.WaitForClose("9100", 1));
+  EXPECT_EQ(sim.Connections("9100").size(), 1u);
 }
 
 TEST_F(BarcodePrint, NoSelectionWarnsInTheLanguageOfTheMomentAndSendsNothing) {

@@ -1,12 +1,14 @@
 // The content box while HEX is ticked: typed into the real edit, every change is checked, and a
 // character that is not allowed is reported and selected.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "tests/commands/deliver_fixture.h"
+#include "tillora/resources/strings.h"
 
 namespace {
 
@@ -68,6 +70,42 @@ TEST(ContentCheck, WarningComesWithTheBadCharacterAndSelectsIt) {
     QTest::keyClicks(Content(w), "4");
     EXPECT_EQ(w.dlg.GetDlgItemText(1009), "12 4");
     EXPECT_EQ(boxes.records().size(), 1u);
+  }
+}
+
+// Texts that the program puts into the content box are not the user's typing: with HEX ticked they
+// raise no warning and select nothing, whatever characters they hold.
+TEST(ContentCheck, TextsThatTheProgramPutsInAreNotChecked) {
+  for (std::uint8_t language : {0, 1}) {
+    SCOPED_TRACE(language);
+    ScopedLanguage lang(language);
+    dk::ScopedRecorder boxes;
+    MainWindow w;
+    StartEmptyHex(w);
+    auto noSelection = [&] {
+      auto [start, end] = Selection(w);
+      return start == end;
+    };
+
+    w.dlg.SetDlgItemText(1009, "12 G");
+    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_TRUE(noSelection());
+
+    // The language switch puts the welcome text of the other language in.
+    QTest::mouseClick(w.dlg.GetDlgItem(1069), Qt::LeftButton);
+    EXPECT_EQ(w.dlg.GetDlgItemText(1009), LoadString(language ? 168 : 169));
+    EXPECT_TRUE(noSelection());
+
+    // Choosing the no-barcode entry puts the welcome text in as well.
+    auto* combo = static_cast<QComboBox*>(w.dlg.GetDlgItem(1037));
+    w.dlg.SetDlgItemText(1009, "");
+    combo->setCurrentIndex(7);
+    emit combo->activated(7);
+    EXPECT_FALSE(w.dlg.GetDlgItemText(1009).empty());
+    EXPECT_TRUE(noSelection());
+
+    EXPECT_TRUE(boxes.records().empty()) << boxes.records()[0].text;
+    EXPECT_EQ(w.dlg.IsDlgButtonChecked(1020), 1);
   }
 }
 

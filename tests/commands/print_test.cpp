@@ -164,22 +164,35 @@ TEST(Print, RepeatsOnUsbPauseLikeTheOtherPorts) {
   EXPECT_TRUE(boxes.records().empty());
 }
 
+// A repeat count that the range check rejected drives no print loop on any port: 99999999999 is
+// taken as the largest 32-bit number, and a loop over it would hold the window for months.
 TEST(Print, RepeatCountOutOfRangeIsReportedAndNothingIsSent) {
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  ScopedVirtualClock clock;
-  dk::ScopedRecorder boxes;
-  MainWindow w;
-  w.dlg.m_portKind = Com;
-  w.dlg.m_comName = pty.path();
-  w.SetRepeat("0");
+  for (PortKind kind : {Com, Lpt, Usb}) {
+    for (const char* repeat : {"0", "-7", "65566", "99999999999"}) {
+      SCOPED_TRACE(std::string(repeat) + " on port kind " + std::to_string(kind));
+      PtyPrinter printer;
+      ASSERT_TRUE(printer.ok());
+      ScopedVirtualClock clock;
+      // A window stuck in a long loop is freed: the printer goes away and the next write fails.
+      clock.clock().onSleep = [&](unsigned) {
+        if (clock.sleeps().size() == 20) printer.pty.CloseMaster();
+      };
+      dk::ScopedRecorder boxes;
+      MainWindow w;
+      printer.Attach(w, kind);
+      w.SetRepeat(repeat);
 
-  w.dlg.OnPrint();
+      w.dlg.OnPrint();
 
-  ASSERT_EQ(boxes.records().size(), 1u);  // the data exchange's range message
-  EXPECT_NE(boxes.records()[0].text.find("65565"), std::string::npos);
-  EXPECT_TRUE(pty.Drain().empty());
-  EXPECT_EQ(clock.sleeps(), std::vector<unsigned>{100});  // opened, nothing sent, closed
+      ASSERT_GE(boxes.records().size(), 1u);
+      // The data exchange's range message, and nothing after it.
+      EXPECT_NE(boxes.records()[0].text.find("65565"), std::string::npos);
+      EXPECT_EQ(boxes.records().size(), 1u) << boxes.records().back().text;
+      ASSERT_LT(clock.sleeps().size(), 20u) << "a print loop ran";
+      EXPECT_TRUE(printer.pty.Drain().empty());
+      EXPECT_EQ(clock.sleeps(), std::vector<unsigned>{100});  // opened, nothing sent, closed
+    }
+  }
 }
 
 // Every message of the Print button, in both languages.

@@ -1,10 +1,12 @@
 // Radio groups, edits (CR LF text, selection, change and focus-loss notifications) and combos.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "dialogkit/ddx.h"
 #include "fixtures.h"
 #include "gtest/gtest.h"
 
@@ -110,35 +112,54 @@ TEST(Edits, SelectionPositionsCountCrLfAsTwo) {
   EXPECT_EQ(s, e) << "start -1 takes the selection away";
 }
 
-TEST(Edits, ChangeFiresForUserEditsAndChangedTextsButNotForTheSameText) {
+TEST(Edits, ChangeFiresForUserEditsAndForProgramTextsOfSingleLineEditsOnly) {
   ProbeDialog dlg(Edits());
   dlg.Create();
   ASSERT_TRUE(dktest::ShowActive(dlg));
   std::vector<int> changes;
   for (int id : {1009, 1050}) dlg.Bind(id, Event::Change, [&, id] { changes.push_back(id); });
+  // A multi-line edit whose text the program sets tells nobody; a single-line one does, once.
   dlg.SetDlgItemText(1009, "x\r\ny");
-  dlg.SetDlgItemText(1009, "x\r\ny");  // the same text again: nothing
+  dlg.SetDlgItemText(1009, "other");
   dlg.SetDlgItemText(1050, "7");
-  dlg.SetDlgItemText(1050, "7");
-  EXPECT_EQ(changes, (std::vector<int>{1009, 1050}));
+  dlg.SetDlgItemText(1050, "7");  // the same text again: nothing
+  EXPECT_EQ(changes, (std::vector<int>{1050}));
+  EXPECT_EQ(dlg.GetDlgItemText(1009), "other");
   dlg.GotoDlgCtrl(1050);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
   dlg.GotoDlgCtrl(1009);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
-  EXPECT_EQ(changes, (std::vector<int>{1009, 1050, 1050, 1009}));
+  EXPECT_EQ(changes, (std::vector<int>{1050, 1050, 1009}));
   EXPECT_EQ(dlg.GetDlgItemText(1050), "9");
+  EXPECT_EQ(dlg.GetDlgItemText(1009), "z");
+  // Data exchange into the controls is the program setting the text too.
+  struct Form : ProbeDialog {
+    using ProbeDialog::ProbeDialog;
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 1009, text); }
+    std::string text = "from\r\nmember";
+  } form(Edits());
+  form.Create();
+  int formChanges = 0;
+  form.Bind(1009, Event::Change, [&] { ++formChanges; });
+  form.text = "1b 40 G";
+  EXPECT_TRUE(form.UpdateData(false));
+  EXPECT_EQ(form.GetDlgItemText(1009), "1b 40 G");
+  EXPECT_EQ(formChanges, 0);
 }
 
 TEST(Edits, ChangeHandlerThatWritesTheSameTextBackDoesNotLoop) {
   ProbeDialog dlg(Edits());
   dlg.Create();
+  ASSERT_TRUE(dktest::ShowActive(dlg));
   int calls = 0;
   dlg.Bind(1009, Event::Change, [&] {
     ++calls;
-    dlg.SetDlgItemText(1009, dlg.GetDlgItemText(1009));
+    dlg.SetDlgItemText(1009, dlg.GetDlgItemText(1009) + "!");
   });
-  dlg.SetDlgItemText(1009, "a\r\nb");
+  dlg.GotoDlgCtrl(1009);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(dlg.GetDlgItemText(1009), "a!");
 }
 
 TEST(Edits, KillFocusWhenTheEditOrComboLosesFocusToAnythingOutsideIt) {
@@ -213,6 +234,68 @@ TEST(Combos, SelectionDeletionAndFindFollowThePlatform) {
   EXPECT_EQ(dlg.GetDlgItemText(1037), "");
   dlg.ComboResetContent(1037);
   EXPECT_EQ(dlg.ComboGetCount(1037), 0);
+}
+
+// An edited field leaves no entry selected while the list is closed; with the list open the first
+// entry that begins with the text is selected. The field keeps what was typed, and typing is no
+// selection change.
+TEST(Combos, TypingDecidesTheSelectionAsThePlatformsComboDoes) {
+  ProbeDialog dlg(Edits());
+  dlg.Create();
+  ASSERT_TRUE(dktest::ShowActive(dlg));
+  int selChanges = 0;
+  dlg.Bind(1037, Event::SelChange, [&] { ++selChanges; });
+  for (const char* s : {"UPC_A", "CODE39", "CODE128", "无"}) dlg.ComboAddString(1037, s);
+  auto* combo = qobject_cast<QComboBox*>(dlg.GetDlgItem(1037));
+  struct Case {
+    bool listOpen;
+    const char* typed;
+    int selected;
+  } cases[] = {
+      {false, "XYZ", -1}, {false, "CODE", -1}, {false, "CODE39", -1},    {true, "XYZ", -1},
+      {true, "co", 1},    {true, "code12", 2}, {true, "UPC_A plus", -1}, {true, "无", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dlg.ComboSetCurSel(1037, 0);
+    if (c.listOpen) combo->showPopup();
+    // The keys go to the field itself, as on the platform, where the field keeps the focus.
+    QLineEdit* field = combo->lineEdit();
+    field->selectAll();
+    const QString typed = QString::fromUtf8(c.typed);
+    if (typed.toLatin1() == QByteArray(c.typed)) {
+      QTest::keyClicks(field, typed);
+    } else {
+      QInputMethodEvent commit;  // Chinese comes through the input method
+      commit.setCommitString(typed);
+      QApplication::sendEvent(field, &commit);
+    }
+    EXPECT_EQ(dlg.ComboGetCurSel(1037), c.selected);
+    EXPECT_EQ(dlg.GetDlgItemText(1037), c.typed);
+    EXPECT_EQ(field->cursorPosition(), typed.size());
+    combo->hidePopup();
+    QApplication::processEvents();
+  }
+  // Emptying the field selects nothing either.
+  dlg.ComboSetCurSel(1037, 2);
+  combo->lineEdit()->selectAll();
+  QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(dlg.ComboGetCurSel(1037), -1);
+  EXPECT_EQ(selChanges, 0);
+  // A typed text equal to an entry selects nothing either, nor does leaving the field.
+  dlg.ComboSetCurSel(1037, 0);
+  ASSERT_TRUE(dktest::ShowActive(dlg));  // the list took the activation for a while
+  dlg.GotoDlgCtrl(1037);
+  QTest::keyClicks(combo->lineEdit(), "CODE39");
+  QTest::mouseClick(dlg.GetDlgItem(1001), Qt::LeftButton);
+  EXPECT_NE(dlg.GetFocusId(), 1037);
+  EXPECT_EQ(dlg.ComboGetCurSel(1037), -1);
+  EXPECT_EQ(dlg.GetDlgItemText(1037), "CODE39");
+  EXPECT_EQ(selChanges, 0);
+  // The program setting the field's text leaves the selection alone.
+  dlg.ComboSetCurSel(1037, 1);
+  dlg.SetDlgItemText(1037, "XYZ");
+  EXPECT_EQ(dlg.ComboGetCurSel(1037), 1);
 }
 
 TEST(Combos, SelChangeFiresWhenTheUserPicksNotWhenTheProgramSelects) {

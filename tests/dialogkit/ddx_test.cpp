@@ -27,7 +27,13 @@ TEST(ParseDdxInteger, AcceptsBlanksSignDigitsBlanksOnly) {
       {"\t7\t", true, 7},
       {"007", true, 7},
       {"65565", true, 65565},
-      {"-0", true, 0},
+      {" 0 ", true, 0},
+      {"00", true, 0},
+      // A value of 0 must start with the digit 0 once the blanks are skipped.
+      {"-0", false, 0},
+      {"+0", false, 0},
+      {"-00", false, 0},
+      {"+007", true, 7},
       {"", false, 0},
       {" ", false, 0},
       {"1 2", false, 0},
@@ -95,7 +101,7 @@ TEST_F(DdxTest, MembersGoIntoControlsAndBack) {
   EXPECT_EQ(dlg.GetDlgItemText(1050), "162");
   EXPECT_EQ(dlg.IsDlgButtonChecked(1043), 1);
   dlg.SetDlgItemText(1047, " 12 ");
-  dlg.SetDlgItemText(1050, "-0");
+  dlg.SetDlgItemText(1050, "0");
   dlg.CheckDlgButton(1043, 0);
   EXPECT_TRUE(dlg.UpdateData(true));
   EXPECT_EQ(dlg.repeat, 12);
@@ -106,7 +112,7 @@ TEST_F(DdxTest, MembersGoIntoControlsAndBack) {
 
 TEST_F(DdxTest, NotAnIntegerKeepsTheMemberReportsAndSelectsTheEdit) {
   ASSERT_TRUE(dktest::ShowActive(dlg));
-  for (const char* bad : {"", " ", "1 2", "12a", "abc"}) {
+  for (const char* bad : {"", " ", "1 2", "12a", "abc", "-0", "+0"}) {
     rec.recorder().records.clear();
     dlg.repeat = 5;
     dlg.reachedEnd = false;

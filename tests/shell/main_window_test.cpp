@@ -1,7 +1,9 @@
 // The main window at start, its model list, keys, close box, About box and data exchange.
 #include <QAction>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 
 #include "dialogkit/ipaddress.h"
 #include "shell_fixture.h"
@@ -164,6 +166,7 @@ struct AboutSeen {
   int runs = 0;
   std::string caption, notice, ok;
   bool ownedByMain = false;
+  bool showsIcon = false;  // the template's icon control shows the program's icon
 };
 
 dk::ModalHook RecordAboutAndPressOk(AboutSeen& seen, QWidget* main) {
@@ -173,6 +176,11 @@ dk::ModalHook RecordAboutAndPressOk(AboutSeen& seen, QWidget* main) {
     seen.notice = d.GetDlgItemText(1065);
     seen.ok = d.GetDlgItemText(dk::IDOK);
     seen.ownedByMain = d.window()->parentWidget() == main;
+    for (const QLabel* l : d.window()->findChildren<QLabel*>()) {
+      const QPixmap shown = l->pixmap();
+      if (!shown.isNull() && shown.width() >= 16 && l->isVisibleTo(d.window()))
+        seen.showsIcon = true;
+    }
     Click(d, dk::IDOK);
   });
 }
@@ -189,6 +197,7 @@ TEST_F(MainWindowTest, AboutBoxOpensFromTheMenuCommandAndFromTheAboutEntry) {
   EXPECT_EQ(fromMenu.ok, "确定");
   EXPECT_FALSE(fromMenu.notice.empty());
   EXPECT_TRUE(fromMenu.ownedByMain);
+  EXPECT_TRUE(fromMenu.showsIcon);
 
   // The About entry: after a separator in the menu that Alt+Space opens, with string 101.
   AboutSeen fromEntry;

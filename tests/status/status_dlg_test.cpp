@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <iostream>
 #include <memory>
 
 #include "dialogkit/layout_check.h"
@@ -209,7 +211,7 @@ TEST(StatusMonitor, StartingTwiceReconnectsAndPollsTheNewConnection) {
   EXPECT_EQ(sim.Count(IsStatusAccept), 2u);
 }
 
-TEST(StatusMonitor, FailedRestartKeepsPollingSilentlyWithTheLastValues) {
+TEST(StatusMonitor, FailedRestartKeepsPollingSilentlyAndGreysTheLastValues) {
   NETNS_OR_SKIP();
   auto sim = std::make_unique<SimProcess>(SimArgs({"--status", "7F800800"}));
   ASSERT_TRUE(sim->ready()) << sim->failure();
@@ -221,18 +223,74 @@ TEST(StatusMonitor, FailedRestartKeepsPollingSilentlyWithTheLastValues) {
 
   // The printer goes away: its connection ends and the new attempt is refused.
   EXPECT_EQ(sim->Stop(), 0);
-  Spin(milliseconds(250));  // polls on the closed connection change nothing
-  EXPECT_EQ(Checked(dlg), kAllButDrawer);
   Click(dlg, 1021);
   ASSERT_EQ(rec.records().size(), 1u);
   ExpectRecord(rec.records()[0], false);
   EXPECT_TRUE(dlg.IsTimerRunning(1));
-  EXPECT_TRUE(AllEnabled(dlg));
 
-  Spin(milliseconds(400));
+  // Without answers the boxes go grey with the values last read; polling goes on in silence.
+  EXPECT_TRUE(SpinUntil([&] { return AllDisabled(dlg); }));
   EXPECT_EQ(Checked(dlg), kAllButDrawer) << "showing " << Describe(Checked(dlg));
+  Spin(milliseconds(300));
+  EXPECT_TRUE(AllDisabled(dlg));
+  EXPECT_TRUE(dlg.IsTimerRunning(1));
   EXPECT_EQ(rec.records().size(), 1u) << "failed polls stay silent";
 
+  Click(dlg, 1035);
+  EXPECT_EQ(Checked(dlg), kNone);
+  EXPECT_TRUE(AllDisabled(dlg));
+}
+
+// Flags are live only while the printer answers: about a second without a full answer greys the
+// six boxes, as before a start; the next full answer brings them back with its flags.
+TEST(StatusMonitor, BoxesGreyAfterASecondWithoutAnswerAndComeBackWithTheNextOne) {
+  NETNS_OR_SKIP();
+  SimProcess sim(SimArgs({"--status", "7F800800"}));
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  dk::ScopedRecorder rec;
+  CStatusDlg dlg(kLoopback);
+  dlg.Create();
+  Click(dlg, 1021);
+  ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+
+  struct Fault {
+    const char* on;
+    const char* off;
+  } faults[] = {{"reply-bytes 3", "reply-bytes off"}, {"reply-delay 2000", "reply-delay 0"}};
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.on);
+    ASSERT_TRUE(SpinUntil([&] { return AllEnabled(dlg); }));
+    const auto since = std::chrono::steady_clock::now();
+    ASSERT_EQ(ControlRequest(sim.control_path(), f.on), "ok");
+    ASSERT_TRUE(SpinUntil([&] { return AllDisabled(dlg); }));
+    const auto greyAfter =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - since);
+    std::cout << f.on << ": grey after " << greyAfter.count() << " ms\n";
+    // The last full answer may have come one poll before the fault.
+    EXPECT_GE(greyAfter.count(), 850);
+    EXPECT_LE(greyAfter.count(), 2500);
+    EXPECT_EQ(Checked(dlg), kAllButDrawer);
+    EXPECT_TRUE(dlg.IsTimerRunning(1));
+    const std::size_t queries = Queries(sim);
+    ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= queries + 2; })) << "polling goes on";
+
+    ASSERT_EQ(ControlRequest(sim.control_path(), "status 10 00 00 00"), "ok");
+    ASSERT_EQ(ControlRequest(sim.control_path(), f.off), "ok");
+    EXPECT_TRUE(
+        SpinUntil([&] { return AllEnabled(dlg) && Checked(dlg) == Boxes{1, 0, 0, 0, 0, 0}; },
+                  std::chrono::seconds(6)))
+        << "showing " << Describe(Checked(dlg));
+    ASSERT_EQ(ControlRequest(sim.control_path(), "status 7F 80 08 00"), "ok");
+    ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+  }
+
+  // The printer hangs up for good: grey again, and still no message.
+  ASSERT_EQ(sim.Stop(), 0);
+  EXPECT_TRUE(SpinUntil([&] { return AllDisabled(dlg); }));
+  EXPECT_TRUE(dlg.IsTimerRunning(1));
+  EXPECT_TRUE(rec.records().empty());
+
+  // Stop and start again: a fresh start is live until its first second passes without answer.
   Click(dlg, 1035);
   EXPECT_EQ(Checked(dlg), kNone);
   EXPECT_TRUE(AllDisabled(dlg));
@@ -252,11 +310,10 @@ TEST(StatusMonitor, ShortAnswersLeaveTheBoxesAsTheyAre) {
   ASSERT_TRUE(SpinUntil([&] { return shortAnswers() >= 4; }));
   Spin(milliseconds(120));
   EXPECT_EQ(Checked(dlg), kNone) << "showing " << Describe(Checked(dlg));
-  EXPECT_TRUE(AllEnabled(dlg));
 
-  // Full answers show; short ones after them change nothing, whatever the status is.
+  // Full answers show; short ones after them change no flag, whatever the status is.
   ASSERT_EQ(ControlRequest(sim.control_path(), "reply-bytes off"), "ok");
-  ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
+  ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer && AllEnabled(dlg); }));
   ASSERT_EQ(ControlRequest(sim.control_path(), "reply-bytes 3"), "ok");
   ASSERT_EQ(ControlRequest(sim.control_path(), "status 10 00 00 00"), "ok");
   const std::size_t before = shortAnswers();

@@ -29,6 +29,14 @@ void Sleep(unsigned ms) {
   platform::CurrentClock().Sleep(ms);
 }
 
+// How many jobs go out. A count that the range check rejected sends none: the member then holds
+// the rejected number (a huge one kept at the largest 32-bit value), and that many jobs would hold
+// the window for months.
+std::int32_t JobsToSend(const CPosDlg& dlg) {
+  const std::int32_t n = dlg.m_repeatCount;
+  return n >= CPosDlg::kRepeatMin && n <= CPosDlg::kRepeatMax ? n : 0;
+}
+
 void ShowConnectFailed(CPosDlg& dlg) {
   dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
 }
@@ -59,7 +67,7 @@ void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
     }
     // A job that does not go out whole (the printer hung up, or took nothing for 5 s) ends the
     // print: the next repeat would otherwise follow a cut-off job. Never a SIGPIPE.
-    for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
+    for (std::int32_t i = 0, jobs = JobsToSend(dlg); i < jobs; ++i) {
       if (!link.Send(job.data(), job.size())) {
         ShowSendFailed(dlg);
         return;
@@ -83,7 +91,7 @@ void PrintByPort(CPosDlg& dlg, const Bytes& job) {
     ShowConnectFailed(dlg);
     return;
   }
-  for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
+  for (std::int32_t i = 0, jobs = JobsToSend(dlg); i < jobs; ++i) {
     if (!link.Write(job.data(), job.size())) {
       ShowSendFailed(dlg);
       return;
@@ -100,7 +108,7 @@ void PrintByUsb(CPosDlg& dlg, const Bytes& job) {
     ShowConnectFailed(dlg);
     return;
   }
-  for (std::int32_t i = 0; i < dlg.m_repeatCount; ++i) {
+  for (std::int32_t i = 0, jobs = JobsToSend(dlg); i < jobs; ++i) {
     if (!dlg.m_usbLink.Write(job.data(), job.size())) {
       ShowSendFailed(dlg);
       return;

@@ -1,4 +1,4 @@
-// The About box: a one-line notice and OK.
+// The About box: the program's icon, a one-line notice and OK.
 #pragma once
 
 #include "dialogkit/dialog.h"

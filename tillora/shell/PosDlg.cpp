@@ -39,8 +39,6 @@ const dk::MessageEntry<CPosDlg> kMessageMap[] = {
     {1073, dk::Event::Clicked, &CPosDlg::OnTraditionalChineseTest},
 };
 
-constexpr int kRepeatMin = 1;
-constexpr int kRepeatMax = 65565;  // not 65535: the window has always accepted up to 65565
 constexpr int kBarHeightMin = 0;
 constexpr int kBarHeightMax = 255;
 
@@ -57,7 +55,7 @@ void CPosDlg::DoDataExchange(dk::CDataExchange* pDX) {
   dk::DDX_Text(pDX, 1009, m_content);
   dk::DDX_Radio(pDX, 1043, m_portRadio);
   dk::DDX_Text(pDX, 1047, m_repeatCount);
-  dk::DDV_MinMaxInt(pDX, m_repeatCount, kRepeatMin, kRepeatMax);
+  dk::DDV_MinMaxInt(pDX, m_repeatCount, CPosDlg::kRepeatMin, CPosDlg::kRepeatMax);
   dk::DDX_Text(pDX, 1050, m_barHeight);
   dk::DDV_MinMaxInt(pDX, m_barHeight, kBarHeightMin, kBarHeightMax);
 }

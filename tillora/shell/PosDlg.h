@@ -12,6 +12,10 @@ enum PortKind : std::int32_t { Enet = 0, Com = 1, Lpt = 2, Usb = 3 };
 
 class CPosDlg : public dk::CDialog {
  public:
+  // Range of the repeat count (not 65535: the window has always accepted up to 65565).
+  static constexpr std::int32_t kRepeatMin = 1;
+  static constexpr std::int32_t kRepeatMax = 65565;
+
   CPosDlg();
   ~CPosDlg() override;
 

@@ -22,6 +22,8 @@ constexpr unsigned kPollPeriodMs = 10;
 constexpr unsigned kReplyWaitMs = 100;
 constexpr std::size_t kReplyMax = 5;
 constexpr int kVirtualKeyEscape = 27;
+// Flags older than this are no longer the printer's state: the boxes go grey until it answers.
+constexpr std::uint64_t kLiveForMs = 1000;
 
 // The six boxes in the order they are enabled, set and cleared.
 constexpr std::array<int, 6> kBoxes = {1027, 1030, 1029, 1031, 1028, 1034};
@@ -73,7 +75,8 @@ void CStatusDlg::OnStartMonitor() {
     MessageBox(Tr("获取数据失败!", "Get data failed!"), "Error", dk::Icon::Stop);
     return;
   }
-  for (int id : kBoxes) EnableDlgItem(id, true);
+  EnableBoxes(true);
+  m_lastAnswerMs = platform::CurrentClock().MonotonicMs();
   SetTimer(kPollTimer, kPollPeriodMs);
 }
 
@@ -82,10 +85,20 @@ void CStatusDlg::OnTimer(unsigned) {
   platform::CurrentClock().Sleep(kReplyWaitMs);
   std::array<std::uint8_t, kReplyMax> reply{};
   std::size_t count = reply.size();
-  if (!m_link.Receive(reply.data(), &count)) return;
-  if (count == reply.size()) DiscardLeftoverReply();
-  const auto flags = DecodeStatusReply(reply.data(), count);
-  if (!flags) return;
+  std::optional<StatusFlags> flags;
+  if (m_link.Receive(reply.data(), &count)) {
+    if (count == reply.size()) DiscardLeftoverReply();
+    flags = DecodeStatusReply(reply.data(), count);
+  }
+  const std::uint64_t now = platform::CurrentClock().MonotonicMs();
+  if (!flags) {
+    // A printer that hung up or stopped answering: its last flags stay, greyed, and polling goes
+    // on without a message.
+    if (now - m_lastAnswerMs >= kLiveForMs) EnableBoxes(false);
+    return;
+  }
+  m_lastAnswerMs = now;
+  EnableBoxes(true);
   const bool checked[] = {flags->DrawerOpened, flags->SystemBusy, flags->CoverOpened,
                           flags->MovePaper,    flags->CutPaper,   flags->Paperless};
   for (std::size_t i = 0; i < kBoxes.size(); ++i) CheckDlgButton(kBoxes[i], checked[i] ? 1 : 0);
@@ -103,9 +116,15 @@ void CStatusDlg::DiscardLeftoverReply() {
   }
 }
 
+void CStatusDlg::EnableBoxes(bool enable) {
+  for (int id : kBoxes) {
+    if (IsDlgItemEnabled(id) != enable) EnableDlgItem(id, enable);
+  }
+}
+
 void CStatusDlg::OnStopMonitor() {
   KillTimer(kPollTimer);
   for (int id : kBoxes) CheckDlgButton(id, 0);
-  for (int id : kBoxes) EnableDlgItem(id, false);
+  EnableBoxes(false);
   // The link stays connected: the next start or the window's end closes it.
 }

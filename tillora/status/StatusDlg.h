@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dialogkit/dialog.h"
 #include "tillora/links/NetLink.h"
@@ -26,4 +27,7 @@ class CStatusDlg : public dk::CDialog {
 
  private:
   void DiscardLeftoverReply();
+  void EnableBoxes(bool enable);
+  // Monotonic time of the successful start or of the last full answer since.
+  std::uint64_t m_lastAnswerMs = 0;
 };
