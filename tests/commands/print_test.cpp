@@ -362,9 +362,9 @@ TEST(Print, PrinterHangingUpDuringALongRunDoesNotEndTheProgram) {
   w.SetRepeat("65565");
   bool hungUp = false;
   clock.clock().onSleep = [&](unsigned) {
-    // After 20 jobs (160 bytes) the printer has hung up; wait for that once, so that the
-    // remaining sends meet a closed connection.
-    if (clock.sleeps().size() == 20) hungUp = sim.WaitForClose("9100", 1);
+    // The 13th job (104 bytes) passes the printer's 100: it hangs up then. Wait for that once,
+    // so that the remaining sends meet a closed connection; a send can fail no earlier.
+    if (clock.sleeps().size() == 13) hungUp = sim.WaitForClose("9100", 1);
   };
 
   w.dlg.OnPrint();
@@ -372,7 +372,7 @@ TEST(Print, PrinterHangingUpDuringALongRunDoesNotEndTheProgram) {
   EXPECT_TRUE(hungUp);
   // The first send that meets the closed connection ends the print with the send failure: the
   // remaining repeats are not made, and there is no final pause.
-  EXPECT_GE(clock.sleeps().size(), 20u);
+  EXPECT_GE(clock.sleeps().size(), 13u);
   EXPECT_LT(clock.sleeps().size(), 100u);
   EXPECT_EQ(clock.sleeps().back(), 10u);
   const auto conn = sim.Connection("9100", 1);
