@@ -615,15 +615,8 @@ Interpreter::Step Interpreter::Gs(std::span<const std::uint8_t> s, std::size_t* 
       if (s.size() < 3) return Step::kMore;
       if (s[2] == '0') return Raster(s, used);
       break;
-    case '(': {
-      // GS ( fn pL pH ...: functions with their own length (2D codes, settings); shown whole.
-      if (s.size() < 5) return Step::kMore;
-      const std::size_t total = 5 + U16(s[3], s[4]);
-      if (s.size() < total) return Step::kMore;
-      *used = total;
-      Unknown(s, total, "unknown");
-      return Step::kDone;
-    }
+    case '(':
+      return SizedFunction(s, used);
     default:
       break;
   }
@@ -666,19 +659,24 @@ Interpreter::Step Interpreter::Fs(std::span<const std::uint8_t> s, std::size_t* 
     case 'S':
       if (!need(4)) return Step::kMore;
       return Step::kDone;
-    case '(': {
-      if (s.size() < 5) return Step::kMore;
-      const std::size_t total = 5 + U16(s[3], s[4]);
-      if (s.size() < total) return Step::kMore;
-      *used = total;
-      Unknown(s, total, "unknown");
-      return Step::kDone;
-    }
+    case '(':
+      return SizedFunction(s, used);
     default:
       break;
   }
   *used = 2;
   Unknown(s, 2, "unknown");
+  return Step::kDone;
+}
+
+// GS ( and FS ( fn pL pH ...: functions that carry their own length (2D codes, settings); none
+// is drawn, so the whole function is shown as one box and nothing of it is read as text.
+Interpreter::Step Interpreter::SizedFunction(std::span<const std::uint8_t> s, std::size_t* used) {
+  if (s.size() < 5) return Step::kMore;
+  const std::size_t total = 5 + U16(s[3], s[4]);
+  if (s.size() < total) return Step::kMore;
+  *used = total;
+  Unknown(s, total, "unknown");
   return Step::kDone;
 }
 

@@ -53,6 +53,7 @@ class Interpreter {
   Step Gs(std::span<const std::uint8_t> s, std::size_t* used);
   Step Fs(std::span<const std::uint8_t> s, std::size_t* used);
   Step Us(std::span<const std::uint8_t> s, std::size_t* used);
+  Step SizedFunction(std::span<const std::uint8_t> s, std::size_t* used);
   Step Dle(std::span<const std::uint8_t> s, std::size_t* used);
   Step Text(std::span<const std::uint8_t> s, bool final, std::size_t* used);
   Step BitImage(std::span<const std::uint8_t> s, std::size_t* used);
