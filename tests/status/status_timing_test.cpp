@@ -63,7 +63,10 @@ TEST(StatusTiming, PollPeriodOverFiftyTicksAndTimeUntilAChangeShows) {
   Report("poll_period", period);
   // Each poll waits 100 ms for its answer plus 1 ms in the receive; the 10 ms timer then fires
   // at once, so polls run back to back.
-  EXPECT_GE(period.min, 95.0);  // arrival times carry a little jitter
+  // The printer logs each arrival when it gets to read it: one late read makes the next period
+  // look short by as much, so single periods get room for that and the mean holds the 101 ms.
+  EXPECT_GE(period.min, 85.0);
+  EXPECT_GE(period.mean, 99.0);
   EXPECT_LT(period.mean, 150.0);
 
   // A change shows after the next poll that asks once it is made.
