@@ -203,7 +203,7 @@ TEST(TestPage, Big5HeaderAndCodePagesAsTheBig5PrinterPrintsThem) {
   EXPECT_EQ(title.wmul, 2);
   EXPECT_EQ(title.hmul, 2);
   EXPECT_EQ(title.x, (576 - 4 * 48) / 2);
-  // The specification lines start at the first tab stop.
+  // The printer data lines under the title start at the first tab stop.
   EXPECT_EQ(lines[2]->runs.at(0).x, 96);
 
   // Each code page section: its title, then bytes 80-FF read in that page (not as Big5).
