@@ -15,6 +15,13 @@ constexpr int kDefaultLineSpacing = 30;
 constexpr std::size_t kMaxCommand = 1 << 20;
 constexpr std::size_t kMaxNulTerminated = 255;
 
+// A command of n bytes is complete once n bytes are there; it then uses exactly those.
+bool Take(std::span<const std::uint8_t> s, std::size_t n, std::size_t* used) {
+  if (s.size() < n) return false;
+  *used = n;
+  return true;
+}
+
 int U16(std::uint8_t lo, std::uint8_t hi) {
   return lo | hi << 8;
 }
@@ -280,11 +287,7 @@ void Interpreter::PrintAndFeed() {
 Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t* used) {
   if (s.size() < 2) return Step::kMore;
   const std::uint8_t c = s[1];
-  auto need = [&](std::size_t n) {
-    if (s.size() < n) return false;
-    *used = n;
-    return true;
-  };
+  auto need = [&](std::size_t n) { return Take(s, n, used); };
   switch (c) {
     case '@':
       *used = 2;
@@ -497,11 +500,7 @@ Interpreter::Step Interpreter::Raster(std::span<const std::uint8_t> s, std::size
 Interpreter::Step Interpreter::Gs(std::span<const std::uint8_t> s, std::size_t* used) {
   if (s.size() < 2) return Step::kMore;
   const std::uint8_t c = s[1];
-  auto need = [&](std::size_t n) {
-    if (s.size() < n) return false;
-    *used = n;
-    return true;
-  };
+  auto need = [&](std::size_t n) { return Take(s, n, used); };
   switch (c) {
     case '!':
       if (!need(3)) return Step::kMore;
@@ -628,11 +627,7 @@ Interpreter::Step Interpreter::Gs(std::span<const std::uint8_t> s, std::size_t* 
 Interpreter::Step Interpreter::Fs(std::span<const std::uint8_t> s, std::size_t* used) {
   if (s.size() < 2) return Step::kMore;
   const std::uint8_t c = s[1];
-  auto need = [&](std::size_t n) {
-    if (s.size() < n) return false;
-    *used = n;
-    return true;
-  };
+  auto need = [&](std::size_t n) { return Take(s, n, used); };
   switch (c) {
     case '&':
       *used = 2;
