@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "tests/platform/fake_usb_tree.h"
 #include "tests/platform/pty_pair.h"
+#include "tests/support/bytes.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/sim_process.h"
 #include "tillora/shell/PosApp.h"
@@ -28,7 +29,8 @@
 
 namespace cmdtest {
 
-using Bytes = std::vector<std::uint8_t>;
+using testbytes::Bytes;
+using testbytes::ToHex;
 
 constexpr std::uint32_t kLoopback = 0x7F000001;  // 127.0.0.1 as the address control gives it
 
@@ -206,7 +208,7 @@ inline std::vector<std::string> SimOnLoopback(std::vector<std::string> more = {}
 }
 
 inline std::string Hex(const Bytes& b) {
-  return testsim::ToHex(b);
+  return testbytes::ToHex(b);
 }
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

@@ -30,7 +30,7 @@ const char kClosing[] =
     "0A";
 
 std::string Ascii(const std::string& s) {
-  return testsim::ToHex(std::vector<std::uint8_t>(s.begin(), s.end()));
+  return testbytes::ToHex(std::vector<std::uint8_t>(s.begin(), s.end()));
 }
 
 class TestPage : public ::testing::Test {
@@ -52,7 +52,7 @@ class TestPage : public ::testing::Test {
   // Checks a whole page: body, the date line right after ESC a 1, the closing part.
   static void ExpectPage(const std::vector<std::uint8_t>& got, const std::string& date) {
     ASSERT_EQ(got.size(), kBodySize + date.size() + 33);
-    const std::string hex = testsim::ToHex(got);
+    const std::string hex = testbytes::ToHex(got);
     EXPECT_EQ(hex.substr(0, sizeof kBodyStart - 1), kBodyStart);
     EXPECT_EQ(hex.substr(0, 2 * kBodySize), kTestPageHex);
     // The body ends with the section of code page 21 (ESC t 21, 80-FF, LF LF) and ESC a 1.

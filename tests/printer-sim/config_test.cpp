@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/printer-sim/sim_harness.h"
+#include "tests/support/bytes.h"
 #include "tests/support/netns.h"
 
 namespace simtest {
 namespace {
+
+using testbytes::Concat;
 
 const std::string kGuard = "TQ-NETCFG-GUARD1";
 
@@ -27,12 +30,6 @@ Bytes ShortAddress(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t 
 Bytes ShortId(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
   return {0x1B, 0x1F, 0x33, a, b, c, d};
 }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // Sends bytes one read at a time: each piece is recorded before the next goes.
 void SendInPieces(const SimProcess& sim, int fd, const Bytes& bytes, std::size_t piece) {
   std::size_t before = sim.Count([](const LogLine& l) { return l.kind == "rx"; });
@@ -69,9 +66,9 @@ TEST(Config, LongFormsSplitAcrossReadsAndMixedWithOtherBytes) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   auto c = ConnectTcp("127.0.0.1", 9100);
   // Byte by byte: every boundary inside the preamble and the command is a read boundary.
-  SendInPieces(sim, c.get(), Cat({Preamble(), LongAddress(10, 0, 0, 0)}), 1);
+  SendInPieces(sim, c.get(), Concat({Preamble(), LongAddress(10, 0, 0, 0)}), 1);
   // Then, in one read with printing bytes around it, the ID; then the address again in pieces of 5.
-  SendInPieces(sim, c.get(), Cat({{0x1B, 0x40, 0x41}, LongId(1, 2, 3, 4), {0x0A}}), 100);
+  SendInPieces(sim, c.get(), Concat({{0x1B, 0x40, 0x41}, LongId(1, 2, 3, 4), {0x0A}}), 100);
   SendInPieces(sim, c.get(), LongAddress(192, 168, 123, 100), 5);
   ASSERT_TRUE(sim.WaitForCount([](const LogLine& l) { return l.kind == "would-apply"; }, 3));
   EXPECT_EQ(Summary(Events(sim)),
@@ -124,21 +121,21 @@ TEST(Config, EachModelIgnoresTheOtherForm) {
       // The long-form model: short forms are not its own, and port 4000 is no setup port.
       {{"--model", "RIR80 Evudeva"},
        9100,
-       Cat({ShortAddress(10, 0, 0, 9), ShortId(1, 2, 3, 4)}),
+       Concat({ShortAddress(10, 0, 0, 9), ShortId(1, 2, 3, 4)}),
        "ignored:short-address:9100:model ignored:short-id:9100:model "},
       {{"--model", "RIR80 Evudeva"},
        4000,
-       Cat({Preamble(), LongAddress(10, 0, 0, 9)}),
+       Concat({Preamble(), LongAddress(10, 0, 0, 9)}),
        "ignored:preamble:4000:port ignored:long-address:4000:port "},
       // Every other model: short forms on port 4000 only.
       {{"--model", "RAD76 Ozuzir"},
        4000,
-       Cat({ShortAddress(10, 0, 0, 0), {0x00}, ShortId(0, 0, 0, 9)}),
+       Concat({ShortAddress(10, 0, 0, 0), {0x00}, ShortId(0, 0, 0, 9)}),
        "config:short-address:4000:10.0.0.0 would-apply:::10.0.0.0 "
        "config:short-id:4000:00:00:00:09 would-apply:::00:00:00:09 "},
       {{},
        4000,
-       Cat({Preamble(), LongAddress(10, 0, 0, 9), LongId(1, 2, 3, 4)}),
+       Concat({Preamble(), LongAddress(10, 0, 0, 9), LongId(1, 2, 3, 4)}),
        "ignored:preamble:4000:model ignored:long-address:4000:model "
        "ignored:long-id:4000:model "},
       {{"--model", "VUV58 Adireru"},
@@ -169,8 +166,8 @@ TEST(Config, OwnGuardFromTheCommandLine) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   {
     auto c = ConnectTcp("127.0.0.1", 9100);
-    SendAll(c.get(), Cat({Preamble(), LongAddress(1, 2, 3, 4)}));
-    SendAll(c.get(), Cat({Preamble("0123456789ABCDEF"), LongAddress(1, 2, 3, 5)}));
+    SendAll(c.get(), Concat({Preamble(), LongAddress(1, 2, 3, 4)}));
+    SendAll(c.get(), Concat({Preamble("0123456789ABCDEF"), LongAddress(1, 2, 3, 5)}));
   }
   ASSERT_TRUE(sim.WaitFor([](const LogLine& l) { return l.kind == "close"; }));
   EXPECT_EQ(Summary(Events(sim)),

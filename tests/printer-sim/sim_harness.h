@@ -24,10 +24,10 @@ inline std::vector<LogLine> ParseLog(const std::string& text) {
   return testsim::ParseSimLog(text);
 }
 inline std::string Hex(const Bytes& bytes) {
-  return testsim::ToHex(bytes);
+  return testbytes::ToHex(bytes);
 }
 inline Bytes FromHex(const std::string& hex) {
-  return testsim::FromHex(hex);
+  return testbytes::FromHex(hex);
 }
 
 class SimProcess {

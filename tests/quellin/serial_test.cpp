@@ -16,21 +16,14 @@
 #include "tests/platform/temp_dir.h"
 #include "tests/quellin/quellin_fixture.h"
 #include "tests/quellin/write_spy.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qtest::Bytes;
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes Ascii(const std::string& s) {
-  return Bytes(s.begin(), s.end());
-}
+using testbytes::Ascii;
+using testbytes::Concat;
 
 // The device that a descriptor or a path refers to.
 dev_t DeviceOf(int fd) {
@@ -198,7 +191,7 @@ TEST_F(QuellinSerial, SettingsGoOutAsHeadThenTextInTwoWritesInGbk) {
     spy::ScopedWriteWatch watch(pty.slavePath.c_str());
     ASSERT_TRUE(watch.ok);
     Click(c.button);
-    const Bytes all = Join({c.head, c.body});
+    const Bytes all = Concat({c.head, c.body});
     EXPECT_EQ(Received(all.size()), all);
     EXPECT_TRUE(Received(1, 50).empty());
     // The head in a write of its own; then the text, whose zero bytes need no call at all.
@@ -314,7 +307,7 @@ TEST_F(QuellinSerial, PasswordIsWrittenNowhereButToThePort) {
   Click(IDC_PASSWORD_SET);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Received(10), Join({{0x1F, 0x11, 0x09, 0x06}, Ascii(secret)}));
+  EXPECT_EQ(Received(10), Concat({{0x1F, 0x11, 0x09, 0x06}, Ascii(secret)}));
   EXPECT_EQ(out.find(secret), std::string::npos);
   EXPECT_EQ(err.find(secret), std::string::npos);
   EXPECT_TRUE(recorder.records().empty());

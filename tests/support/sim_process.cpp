@@ -28,13 +28,6 @@ std::string ReadWholeFile(const std::string& path) {
   return ss.str();
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // One value at *pos: bare up to the next blank, or quoted with \" \\ and \xNN escapes.
 std::string ReadValue(const std::string& line, std::size_t* pos) {
   std::string out;
@@ -43,9 +36,10 @@ std::string ReadValue(const std::string& line, std::size_t* pos) {
     ++i;
     while (i < line.size() && line[i] != '"') {
       if (line[i] == '\\' && i + 1 < line.size()) {
-        if (line[i + 1] == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 &&
-            HexDigit(line[i + 3]) >= 0) {
-          out.push_back(static_cast<char>(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3])));
+        if (line[i + 1] == 'x' && i + 3 < line.size() && testbytes::HexDigit(line[i + 2]) >= 0 &&
+            testbytes::HexDigit(line[i + 3]) >= 0) {
+          out.push_back(static_cast<char>(testbytes::HexDigit(line[i + 2]) * 16 +
+                                          testbytes::HexDigit(line[i + 3])));
           i += 4;
         } else {
           out.push_back(line[i + 1]);
@@ -112,27 +106,6 @@ std::vector<SimEvent> ParseSimLog(const std::string& text) {
     events.push_back(std::move(e));
   }
   return events;
-}
-
-std::string ToHex(std::span<const std::uint8_t> bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    s.push_back(kDigits[b >> 4]);
-    s.push_back(kDigits[b & 15]);
-  }
-  return s;
-}
-
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) break;
-    out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-  }
-  return out;
 }
 
 SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string> prefix) {
@@ -265,7 +238,7 @@ std::vector<SimConnection> SimProcess::Connections() const {
     if (port.empty() || conn.empty()) continue;
     SimConnection& c = find(port, std::atoi(conn.c_str()));
     if (e.kind == "rx") {
-      Bytes b = FromHex(e.Get("hex"));
+      Bytes b = testbytes::FromHex(e.Get("hex"));
       c.bytes.insert(c.bytes.end(), b.begin(), b.end());
     } else if (e.kind == "close") {
       c.closed = true;

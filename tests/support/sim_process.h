@@ -8,7 +8,7 @@
 //   ASSERT_TRUE(sim.ready()) << sim.failure();
 //   ... the code under test connects to 127.0.0.1:9100 ...
 //   ASSERT_TRUE(sim.WaitForClose("9100", 1));
-//   EXPECT_EQ(testsim::ToHex(sim.Received("9100", 1)), "1B401D564200");
+//   EXPECT_EQ(testbytes::ToHex(sim.Received("9100", 1)), "1B401D564200");
 #pragma once
 
 #include <sys/types.h>
@@ -18,15 +18,15 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/bytes.h"
 
 namespace testsim {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = testbytes::Bytes;
 
 // One line of the log: its kind and its key=value fields (quoted values unescaped).
 struct SimEvent {
@@ -49,8 +49,6 @@ struct SimConnection {
 };
 
 std::vector<SimEvent> ParseSimLog(const std::string& text);
-std::string ToHex(std::span<const std::uint8_t> bytes);  // upper case, no separators
-Bytes FromHex(const std::string& hex);
 
 class SimProcess {
  public:
