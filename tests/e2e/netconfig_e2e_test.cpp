@@ -14,9 +14,9 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tests/printer-sim/sim_harness.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
@@ -24,7 +24,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using simtest::LogLine;
+using testsim::SimEvent;
 
 const std::string kLong = "RIR80 Evudeva";
 const std::string kShort = "VUV58 Adireru";
@@ -86,7 +86,7 @@ class NetConfigE2e : public ::testing::Test {
   // The printer at address (a.b.c.d/len on its side of the cable), speaking model's forms.
   void StartPrinter(const std::string& model, const std::string& cidr) {
     ASSERT_TRUE(cable_->AddPeerAddress(cidr)) << cable_->error();
-    sim_ = std::make_unique<simtest::SimProcess>(
+    sim_ = std::make_unique<testsim::SimProcess>(
         std::vector<std::string>{"--model", model, "--netns-apply", "vp0", "--reboot-ms", "200"},
         std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
@@ -107,9 +107,9 @@ class NetConfigE2e : public ::testing::Test {
     rec.recorder().onShow = [&](const dk::MessageRecord&) {
       c.stateAtBox = ComputerState();
       if (!sim_) return;
-      c.acceptedAtBox = sim_->Count([](const LogLine& l) { return l.kind == "accept"; });
+      c.acceptedAtBox = sim_->Count([](const SimEvent& l) { return l.kind == "accept"; });
       // A FIN that left is seen within a moment; one that could not leave never comes.
-      const auto closedByComputer = [](const LogLine& l) {
+      const auto closedByComputer = [](const SimEvent& l) {
         return l.kind == "close" && l.Get("by") == "peer" && l.Get("reason") == "end";
       };
       sim_->WaitForCount(closedByComputer, 1, std::chrono::milliseconds(500));
@@ -140,7 +140,7 @@ class NetConfigE2e : public ::testing::Test {
   // Source and destination of each connection the printer accepted: "from -> to:port".
   std::vector<std::string> Connections() const {
     std::vector<std::string> out;
-    for (const LogLine& l : sim_->Lines()) {
+    for (const SimEvent& l : sim_->Events()) {
       if (l.kind != "accept") continue;
       const std::string peer = l.Get("peer");
       out.push_back(peer.substr(0, peer.find(':')) + " -> " + l.Get("local") + ":" + l.Get("port"));
@@ -149,7 +149,7 @@ class NetConfigE2e : public ::testing::Test {
   }
   std::vector<std::string> Configs() const {
     std::vector<std::string> out;
-    for (const LogLine& l : sim_->Lines()) {
+    for (const SimEvent& l : sim_->Events()) {
       if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
       if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
     }
@@ -162,7 +162,7 @@ class NetConfigE2e : public ::testing::Test {
   }
   bool Confirmed() const {
     return sim_
-        ->WaitFor([](const LogLine& l) { return l.kind == "confirm" && l.Get("partial").empty(); },
+        ->WaitFor([](const SimEvent& l) { return l.kind == "confirm" && l.Get("partial").empty(); },
                   std::chrono::milliseconds(2000))
         .has_value();
   }
@@ -182,7 +182,7 @@ class NetConfigE2e : public ::testing::Test {
 
   std::unique_ptr<testnet::NamedNetns> ns_;
   std::unique_ptr<testnet::VethPair> cable_;
-  std::unique_ptr<simtest::SimProcess> sim_;
+  std::unique_ptr<testsim::SimProcess> sim_;
   std::unique_ptr<CPosDlg> dlg_;
   std::string before_;
 };
@@ -283,7 +283,7 @@ TEST_F(NetConfigE2e, IpResetToANewAddressEndingIn254OutsideTheSubnet) {
   EXPECT_EQ(c.acceptedAtBox, 2u);
   EXPECT_GE(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
   const auto confirmClosed =
-      sim_->WaitFor([](const LogLine& l) { return l.kind == "close" && l.Get("conn") == "2"; });
+      sim_->WaitFor([](const SimEvent& l) { return l.kind == "close" && l.Get("conn") == "2"; });
   ASSERT_TRUE(confirmClosed.has_value());
   EXPECT_EQ(confirmClosed->Get("by"), "peer");
   EXPECT_EQ(confirmClosed->Get("reason"), "end");
@@ -376,7 +376,7 @@ namespace {
 
 TEST_F(NetConfigE2e, IdResetCarriesTheGuardSetInTheEnvironment) {
   ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
-  sim_ = std::make_unique<simtest::SimProcess>(
+  sim_ = std::make_unique<testsim::SimProcess>(
       std::vector<std::string>{"--model", kLong, "--netns-apply", "vp0", "--guard",
                                "Site-7 guard:ok!"},
       std::vector<std::string>{"ip", "netns", "exec", ns_->name()});

@@ -21,9 +21,9 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tests/printer-sim/sim_harness.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/shell/PosApp.h"
@@ -176,7 +176,7 @@ class NetConfigEnding : public ::testing::Test {
 
   std::unique_ptr<testnet::NamedNetns> ns_;
   std::unique_ptr<testnet::VethPair> cable_;
-  std::unique_ptr<simtest::SimProcess> sim_;
+  std::unique_ptr<testsim::SimProcess> sim_;
   std::string before_;
 };
 
@@ -244,7 +244,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
   }
   void StartPrinter() {
     ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
-    sim_ = std::make_unique<simtest::SimProcess>(
+    sim_ = std::make_unique<testsim::SimProcess>(
         std::vector<std::string>{"--model", "RIR80 Evudeva", "--netns-apply", "vp0", "--reboot-ms",
                                  "200"},
         std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
@@ -266,7 +266,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
     return rec.records();
   }
   std::size_t Accepted() const {
-    return sim_->Count([](const simtest::LogLine& l) { return l.kind == "accept"; });
+    return sim_->Count([](const testsim::SimEvent& l) { return l.kind == "accept"; });
   }
   std::unique_ptr<CPosDlg> dlg_;
 };
@@ -317,7 +317,7 @@ TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
   EXPECT_NE(boxes[0].text.find("could not be flushed"), std::string::npos) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("CAP_NET_ADMIN"), std::string::npos) << boxes[0].text;
   // The printer's log may come a moment after the connection.
-  EXPECT_TRUE(sim_->WaitForCount([](const simtest::LogLine& l) { return l.kind == "accept"; }, 2,
+  EXPECT_TRUE(sim_->WaitForCount([](const testsim::SimEvent& l) { return l.kind == "accept"; }, 2,
                                  std::chrono::milliseconds(2000)));
 }
 
@@ -338,7 +338,7 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Reset IP successfully!");
   EXPECT_EQ(ComputerState(), before_);
-  EXPECT_TRUE(sim_->WaitFor([](const simtest::LogLine& l) {
+  EXPECT_TRUE(sim_->WaitFor([](const testsim::SimEvent& l) {
     return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
   }));
 

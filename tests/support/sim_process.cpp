@@ -273,6 +273,34 @@ Bytes SimProcess::ReceivedOnPort(const std::string& port) const {
   return out;
 }
 
+std::optional<SimEvent> SimProcess::WaitFor(const std::function<bool(const SimEvent&)>& pred,
+                                            Millis timeout) const {
+  std::optional<SimEvent> found;
+  WaitUntil(
+      [&](const SimProcess& s) {
+        for (auto& e : s.Events()) {
+          if (pred(e)) {
+            found = std::move(e);
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+bool SimProcess::WaitForCount(const std::function<bool(const SimEvent&)>& pred, std::size_t n,
+                              Millis timeout) const {
+  return WaitUntil([&](const SimProcess& s) { return s.Count(pred) >= n; }, timeout);
+}
+
+std::size_t SimProcess::Count(const std::function<bool(const SimEvent&)>& pred) const {
+  std::size_t n = 0;
+  for (const auto& e : Events()) n += pred(e) ? 1 : 0;
+  return n;
+}
+
 bool SimProcess::WaitUntil(const std::function<bool(const SimProcess&)>& pred,
                            Millis timeout) const {
   auto end = SteadyClock::now() + timeout;
@@ -296,6 +324,45 @@ bool SimProcess::WaitForClose(const std::string& port, int conn, Millis timeout)
         return c && c->closed;
       },
       timeout);
+}
+
+RunResult RunSim(const std::vector<std::string>& args, Millis termAfter) {
+  RunResult r;
+  char tmpl[] = "/tmp/sim-run-XXXXXX";
+  if (!mkdtemp(tmpl)) return r;
+  const std::string dir = tmpl;
+  std::vector<std::string> all = {TESTSIM_PRINTER_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string outPath = dir + "/out", errPath = dir + "/err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc == 0) {
+    r.status = ReapWithin(pid, termAfter);
+    if (r.status == -1) {
+      kill(pid, SIGTERM);
+      r.status = ReapWithin(pid, std::chrono::seconds(5));
+    }
+    if (r.status == -1) {
+      kill(pid, SIGKILL);
+      ReapWithin(pid, std::chrono::seconds(5));
+    }
+  }
+  r.out = ReadWholeFile(outPath);
+  r.err = ReadWholeFile(errPath);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return r;
 }
 
 }  // namespace testsim

@@ -27,6 +27,7 @@
 namespace testsim {
 
 using Bytes = testbytes::Bytes;
+using Millis = std::chrono::milliseconds;
 
 // One line of the log: its kind and its key=value fields (quoted values unescaped).
 struct SimEvent {
@@ -52,8 +53,6 @@ std::vector<SimEvent> ParseSimLog(const std::string& text);
 
 class SimProcess {
  public:
-  using Millis = std::chrono::milliseconds;
-
   // Starts the printer with options (plus --log into a private directory) and waits up to 5 s
   // for its "ready" line; with --pty the slave path is read from its output. "{dir}" in an option
   // stands for the private directory.
@@ -67,6 +66,8 @@ class SimProcess {
   const std::string& ptyPath() const { return pty_; }
   const std::string& dir() const { return dir_; }
   std::string logPath() const { return dir_ + "/log"; }
+  // Where the printer listens with --control {dir}/ctl.
+  std::string controlPath() const { return dir_ + "/ctl"; }
   // The printer's standard input (read by it with --control -).
   int stdinFd() const { return stdin_.get(); }
   pid_t pid() const { return pid_; }
@@ -82,6 +83,13 @@ class SimProcess {
   // Bytes of every connection of a port, one connection after the other.
   Bytes ReceivedOnPort(const std::string& port) const;
 
+  // The first event (in log order) for which pred holds, waiting up to timeout for it.
+  std::optional<SimEvent> WaitFor(const std::function<bool(const SimEvent&)>& pred,
+                                  Millis timeout = Millis(5000)) const;
+  // Until pred holds for at least n events.
+  bool WaitForCount(const std::function<bool(const SimEvent&)>& pred, std::size_t n,
+                    Millis timeout = Millis(5000)) const;
+  std::size_t Count(const std::function<bool(const SimEvent&)>& pred) const;
   // Polls the log until pred holds for it (or timeout passes); returns whether it did.
   bool WaitUntil(const std::function<bool(const SimProcess&)>& pred,
                  Millis timeout = Millis(5000)) const;
@@ -103,5 +111,13 @@ class SimProcess {
   std::string failure_;
   std::string pty_;
 };
+
+struct RunResult {
+  int status = -1;  // exit status or 128 + signal; -1 when even SIGKILL did not end it
+  std::string out, err;
+};
+// Runs the printer to its end and collects its output: when it has not ended by itself after
+// termAfter, it gets SIGTERM (and 5 s to end).
+RunResult RunSim(const std::vector<std::string>& args, Millis termAfter = Millis(5000));
 
 }  // namespace testsim
