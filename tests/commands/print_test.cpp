@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "tests/commands/deliver_fixture.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/support/netns.h"
+#include "tests/support/temp_dir.h"
 #include "tillora/links/PortLink.h"
 
 namespace {

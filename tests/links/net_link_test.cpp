@@ -8,8 +8,8 @@
 
 #include "gtest/gtest.h"
 #include "platform/clock.h"
-#include "tests/links/tcp_peer.h"
 #include "tests/support/netns.h"
+#include "tests/support/tcp_peer.h"
 #include "tillora/links/NetLink.h"
 
 namespace {

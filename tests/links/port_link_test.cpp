@@ -6,9 +6,9 @@
 
 #include "gtest/gtest.h"
 #include "tests/links/private_dev.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 #include "tillora/links/PortLink.h"
 
 namespace {

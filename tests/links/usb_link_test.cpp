@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/pty_pair.h"
 #include "tillora/links/UsbLink.h"
 
 namespace {

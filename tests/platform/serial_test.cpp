@@ -11,8 +11,8 @@
 
 #include "gtest/gtest.h"
 #include "platform/baud_rate.h"
-#include "tests/platform/pty_pair.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace testsim {
 namespace {
@@ -96,19 +97,14 @@ TEST(Status, ControlSocketIsOwnerOnlyAndNeverReplacesAnOrdinaryFile) {
     // Removed on exit.
     EXPECT_NE(access(sim.controlPath().c_str(), F_OK), 0);
   }
-  char tmpl[] = "/tmp/psim-file-XXXXXX";
-  int fd = mkstemp(tmpl);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "keep", 4), 4);
-  close(fd);
-  RunResult r = RunSim({"--refuse", "--control", tmpl});
+  testfs::TempDir dir("psim-file");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string file = (dir.path() / "keep").string();
+  testfs::WriteFile(file, "keep");
+  RunResult r = RunSim({"--refuse", "--control", file});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("is not a socket"), std::string::npos) << r.err;
-  std::ifstream in(tmpl);
-  std::string content;
-  in >> content;
-  EXPECT_EQ(content, "keep");
-  unlink(tmpl);
+  EXPECT_EQ(testfs::ReadFile(file), "keep");
 }
 
 TEST(Status, CommandsOnStandardInput) {

@@ -12,11 +12,11 @@
 #include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "quellin/resources/strings.h"
-#include "tests/platform/pty_pair.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/quellin/quellin_fixture.h"
 #include "tests/quellin/write_spy.h"
 #include "tests/support/bytes.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "shell_fixture.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/pty_pair.h"
 #include "tillora/shell/DeviceWatcher.h"
 
 using namespace shelltest;

@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "shell_fixture.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/pty_pair.h"
 #include "tillora/protocol/DeviceCommands.h"
 #include "tillora/shell/BaudRateDlg.h"
 

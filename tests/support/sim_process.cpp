@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -20,13 +18,6 @@ namespace testsim {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // One value at *pos: bare up to the next blank, or quoted with \" \\ and \xNN escapes.
 std::string ReadValue(const std::string& line, std::size_t* pos) {
@@ -109,12 +100,10 @@ std::vector<SimEvent> ParseSimLog(const std::string& text) {
 }
 
 SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string> prefix) {
-  char tmpl[] = "/tmp/sim-process-XXXXXX";
-  if (!mkdtemp(tmpl)) {
+  if (dir_.empty()) {
     failure_ = "no private directory";
     return;
   }
-  dir_ = tmpl;
 
   std::vector<std::string> args = std::move(prefix);
   args.push_back(TESTSIM_PRINTER_PATH);
@@ -190,14 +179,8 @@ SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string
   stdout_ = std::move(readEnd);
   if (!ready_) {
     failure_ = std::string(ended ? "printer-sim ended" : "printer-sim not ready within 5 s") +
-               ": " + ReadWholeFile(errPath);
+               ": " + testfs::ReadFile(errPath);
   }
-}
-
-SimProcess::~SimProcess() {
-  Stop();
-  std::error_code ec;
-  if (dir_.rfind("/tmp/sim-process-", 0) == 0) std::filesystem::remove_all(dir_, ec);
 }
 
 int SimProcess::Stop(int sig) {
@@ -213,7 +196,7 @@ int SimProcess::Stop(int sig) {
 }
 
 std::vector<SimEvent> SimProcess::Events() const {
-  return ParseSimLog(ReadWholeFile(logPath()));
+  return ParseSimLog(testfs::ReadFile(logPath()));
 }
 
 std::vector<SimEvent> SimProcess::Events(const std::string& kind) const {
@@ -328,9 +311,9 @@ bool SimProcess::WaitForClose(const std::string& port, int conn, Millis timeout)
 
 RunResult RunSim(const std::vector<std::string>& args, Millis termAfter) {
   RunResult r;
-  char tmpl[] = "/tmp/sim-run-XXXXXX";
-  if (!mkdtemp(tmpl)) return r;
-  const std::string dir = tmpl;
+  testfs::TempDir scratch("sim-run");
+  if (scratch.path().empty()) return r;
+  const std::string dir = scratch.path().string();
   std::vector<std::string> all = {TESTSIM_PRINTER_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -358,10 +341,8 @@ RunResult RunSim(const std::vector<std::string>& args, Millis termAfter) {
       ReapWithin(pid, std::chrono::seconds(5));
     }
   }
-  r.out = ReadWholeFile(outPath);
-  r.err = ReadWholeFile(errPath);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  r.out = testfs::ReadFile(outPath);
+  r.err = testfs::ReadFile(errPath);
   return r;
 }
 

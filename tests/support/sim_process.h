@@ -23,6 +23,7 @@
 
 #include "platform/unique_fd.h"
 #include "tests/support/bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace testsim {
 
@@ -57,7 +58,7 @@ class SimProcess {
   // for its "ready" line; with --pty the slave path is read from its output. "{dir}" in an option
   // stands for the private directory.
   explicit SimProcess(std::vector<std::string> options, std::vector<std::string> prefix = {});
-  ~SimProcess();  // SIGTERM (then SIGKILL), reaped; the private directory removed
+  ~SimProcess() { Stop(); }  // SIGTERM (then SIGKILL), reaped; the private directory removed
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
@@ -103,7 +104,8 @@ class SimProcess {
   int Stop(int sig = 15);
 
  private:
-  std::string dir_;
+  testfs::TempDir scratch_{"sim-process"};
+  std::string dir_ = scratch_.path().string();
   pid_t pid_ = -1;
   platform::UniqueFd stdout_;  // kept open so that the printer never writes into a closed pipe
   platform::UniqueFd stdin_;
