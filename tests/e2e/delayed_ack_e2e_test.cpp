@@ -12,6 +12,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
@@ -21,9 +22,7 @@
 
 namespace {
 
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
+using testnet::Addr;
 
 TEST(DelayedAckE2e, IdResetLongFormSucceedsAgainstAPrinterThatDelaysItsAcks) {
   NETNS_OR_SKIP();

@@ -14,6 +14,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
@@ -23,22 +24,15 @@
 
 namespace {
 
+using testnet::Addr;
+using testnet::IpOut;
+
 using Clock = std::chrono::steady_clock;
 using testsim::SimEvent;
 
 const std::string kLong = "RIR80 Evudeva";
 const std::string kShort = "VUV58 Adireru";
 const std::string kOtherShort = "RAD76 Ozuzir";
-
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
-
-std::string IpOut(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_TRUE(testnet::Ip(args, &out)) << out;
-  return out;
-}
 
 // Everything of the computer's IPv4 configuration an address change could touch.
 std::string ComputerState() {

@@ -21,6 +21,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
@@ -33,18 +34,11 @@ extern char** environ;
 
 namespace {
 
+using testnet::Addr;
+using testnet::IpOut;
+
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
-
-std::string IpOut(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_TRUE(testnet::Ip(args, &out)) << out;
-  return out;
-}
 
 // Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
 // down, so they are left out: addresses, labels and routes are compared.

@@ -11,6 +11,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
@@ -19,11 +20,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testnet::Addr;
 
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
+using Clock = std::chrono::steady_clock;
 
 const char* const kModels[] = {"VUV58 Adireru", "RAD76 Ozuzir", "RIR80 Evudeva"};
 

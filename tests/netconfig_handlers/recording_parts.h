@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/bytes.h"
+#include "tests/support/ipv4.h"
 #include "tillora/netconfig/ProcedureParts.h"
 
 namespace nctest {
@@ -19,15 +20,8 @@ namespace nctest {
 using Events = std::vector<std::string>;
 using Seq = std::vector<std::string>;
 using testbytes::ToHex;
-
-inline std::string Dotted(std::uint32_t v) {
-  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
-         std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
-}
-
-inline constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
+using testnet::Addr;
+using testnet::Dotted;
 
 // The computer: its own address and mask never change in the snapshot (as with the real adapter,
 // a temporary address is not the computer's own). Queries are not recorded; changes and ARP work

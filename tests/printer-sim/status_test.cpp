@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "tests/support/netns.h"
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
