@@ -25,6 +25,7 @@
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/wait.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/shell/PosApp.h"
@@ -39,6 +40,7 @@ using testnet::IpOut;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using testwait::WaitUntil;
 
 // Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
 // down, so they are left out: addresses, labels and routes are compared.
@@ -90,17 +92,6 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
-
-// Waits until pred holds or the time is up; whether it held.
-template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!pred()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 // CAP_NET_ADMIN out of the calling thread's effective set for the object's life: the kernel
 // checks that set, so this thread is then as a user without the right. The permitted set keeps

@@ -184,15 +184,16 @@ TEST(NetLink, ReceiveReturnsWhatHasArrivedWithoutWaiting) {
 
   const Bytes reply = {0x10, 0x00, 0x0F, 0x12};
   ASSERT_EQ(send(peer.get(), reply.data(), reply.size(), 0), 4);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // loopback delivery
+  ASSERT_TRUE(testpeer::WaitAcked(peer.get()));
   count = 5;
   ASSERT_TRUE(link.Receive(buf, &count));
   EXPECT_EQ(count, 4u);
   EXPECT_EQ(Bytes(buf, buf + 4), reply);
 
   // The printer hung up: the call succeeds with no bytes.
+  ASSERT_EQ(shutdown(peer.get(), SHUT_WR), 0);
+  ASSERT_TRUE(testpeer::WaitAcked(peer.get()));
   peer.reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   count = 5;
   ASSERT_TRUE(link.Receive(buf, &count));
   EXPECT_EQ(count, 0u);

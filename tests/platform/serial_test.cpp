@@ -261,7 +261,7 @@ TEST(SerialWrite, HugeDeadlinesDoNotWrap) {
     ASSERT_TRUE(port.valid());
     ASSERT_TRUE(platform::SetRawBytes(port.get(), nullptr));
     ASSERT_GT(testpty::FillUntilFull(pty.slavePath), 0u);
-    // The far side starts reading after 200 ms.
+    // The far side starts reading after 200 ms, on purpose: the write must have to wait.
     std::thread reader([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       testpty::Read(pty.master.get(), SIZE_MAX, 300);

@@ -13,6 +13,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/wait.h"
 
 namespace testsim {
 namespace {
@@ -71,12 +72,10 @@ Bytes Preamble() {
 }
 
 platform::UniqueFd ConnectWithin(const std::string& addr, milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    auto fd = ConnectTcp(addr, 9100);
-    if (fd.valid() || std::chrono::steady_clock::now() >= end) return fd;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
+  platform::UniqueFd fd;
+  testwait::WaitUntil([&] { return (fd = ConnectTcp(addr, 9100)).valid(); }, limit,
+                      milliseconds(20));
+  return fd;
 }
 
 TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {

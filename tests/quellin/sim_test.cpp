@@ -42,7 +42,7 @@ TEST_F(QuellinWindow, VirtualPrinterReceivesEveryCommandWholeAtTheChosenLine) {
   expected.insert(expected.end(), {0x1F, 0x11, 0x0A});
 
   auto receivedAll = [&] { return sim.Received("pty", 0).size() >= expected.size(); };
-  for (int i = 0; i < 200 && !receivedAll(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor(receivedAll, 2000));
   EXPECT_EQ(testbytes::ToHex(sim.Received("pty", 0)), testbytes::ToHex(expected));
   ExpectState(LinkView::ConnectedSerial);
   ASSERT_EQ(recorder.records().size(), 1u);

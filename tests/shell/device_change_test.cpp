@@ -92,7 +92,7 @@ TEST(DeviceWatcher, EveryEventWaitingOnTheDescriptorReachesTheWindowOnce) {
   }
   // Gone with its watcher: later events reach nobody.
   ASSERT_EQ(write(writeEnd.get(), "e", 1), 1);
-  QTest::qWait(50);
+  QTest::qWait(50);  // time for a call that must not come: nothing to poll for
   EXPECT_EQ(calls, 4);
 }
 

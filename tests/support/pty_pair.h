@@ -90,6 +90,8 @@ inline std::size_t FillUntilFull(const std::string& slavePath) {
     }
     total += round;
     quietRounds = round == 0 ? quietRounds + 1 : 0;
+    // The tty layer moves bytes on from the slave in its own time: three quiet rounds in a row
+    // mean it has stopped taking any.
     usleep(20000);
   }
   return total;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/wait.h"
+
 extern char** environ;
 
 namespace testsim {
@@ -50,15 +52,17 @@ std::string ReadValue(const std::string& line, std::size_t* pos) {
 
 // Waits for the child until the deadline: exit status, 128 + signal, or -1 while it still runs.
 int ReapWithin(pid_t pid, std::chrono::milliseconds timeout) {
-  auto end = SteadyClock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (r < 0) return -2;
-    if (SteadyClock::now() >= end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  int result = -1;
+  testwait::WaitUntil(
+      [&] {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) result = -2;
+        return r != 0;
+      },
+      timeout);
+  return result;
 }
 
 }  // namespace
@@ -286,12 +290,7 @@ std::size_t SimProcess::Count(const std::function<bool(const SimEvent&)>& pred) 
 
 bool SimProcess::WaitUntil(const std::function<bool(const SimProcess&)>& pred,
                            Millis timeout) const {
-  auto end = SteadyClock::now() + timeout;
-  for (;;) {
-    if (pred(*this)) return true;
-    if (SteadyClock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return testwait::WaitUntil([&] { return pred(*this); }, timeout);
 }
 
 bool SimProcess::WaitForBytes(const std::string& port, int conn, std::size_t count,

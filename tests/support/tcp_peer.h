@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/wait.h"
 
 namespace testpeer {
 
@@ -58,6 +60,20 @@ inline bool SeesEndOfFile(int fd, int timeoutMs = 2000) {
   if (poll(&p, 1, timeoutMs) != 1) return false;
   char c;
   return recv(fd, &c, 1, 0) == 0;
+}
+
+// True when everything sent on fd, and its FIN after a shutdown, was acknowledged by the other
+// end within timeoutMs: on loopback it then waits in the other socket's queue.
+inline bool WaitAcked(int fd, int timeoutMs = 2000) {
+  return testwait::WaitUntil(
+      [fd] {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+        return info.tcpi_unacked == 0 && info.tcpi_state != TCP_FIN_WAIT1 &&
+               info.tcpi_state != TCP_LAST_ACK && info.tcpi_state != TCP_CLOSING;
+      },
+      std::chrono::milliseconds(timeoutMs));
 }
 
 inline std::string LocalAddress(int fd) {
