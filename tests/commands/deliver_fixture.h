@@ -24,6 +24,7 @@
 #include "tests/support/net_topology.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/tcp_peer.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 
@@ -179,14 +180,8 @@ inline void ExpectOneMessage(const std::vector<dk::MessageRecord>& records, cons
   EXPECT_FALSE(records[0].ownerCaption.empty());  // owned by the main window
 }
 
-// In the test's private namespace: 10.77.0.0/24 on one end of a veth pair whose other end has no
-// address, so a connection to 10.77.0.99 gets no ARP answer and never hears back.
-constexpr std::uint32_t kBlackHole = 0x0A4D0063;  // 10.77.0.99
-inline bool MakeBlackHole() {
-  return testnet::Ip({"link", "add", "bh0", "type", "veth", "peer", "name", "bh1"}) &&
-         testnet::Ip({"addr", "add", "10.77.0.1/24", "dev", "bh0"}) &&
-         testnet::Ip({"link", "set", "bh0", "up"}) && testnet::Ip({"link", "set", "bh1", "up"});
-}
+using testpeer::kBlackHole;
+using testpeer::MakeBlackHole;
 
 // Whether this process holds a descriptor of path open (a link not yet closed).
 inline bool HoldsOpen(const std::string& path) {

@@ -90,8 +90,6 @@ class VethPair {
 
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
-  const std::string& localName() const { return local_; }
-  const std::string& peerName() const { return peer_; }
   int localIndex() const;  // 0 when the local end does not exist
 
   // "a.b.c.d/len" on either end.

@@ -72,11 +72,6 @@ std::string SimEvent::Get(const std::string& key) const {
   return it == fields.end() ? std::string() : it->second;
 }
 
-double SimEvent::Time() const {
-  std::string t = Get("t");
-  return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
-}
-
 std::vector<SimEvent> ParseSimLog(const std::string& text) {
   std::vector<SimEvent> events;
   std::istringstream in(text);

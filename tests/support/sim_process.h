@@ -36,7 +36,6 @@ struct SimEvent {
   std::map<std::string, std::string> fields;
   std::string raw;  // the line as written
   std::string Get(const std::string& key) const;
-  double Time() const;  // the t= field, Unix seconds with milliseconds; 0 without it
 };
 
 // What one connection delivered: port is "9100", "4000" or "pty"; conn counts from 1 in accept

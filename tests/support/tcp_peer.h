@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/net_topology.h"
 #include "tests/support/wait.h"
 
 namespace testpeer {
@@ -85,19 +85,16 @@ inline std::string LocalAddress(int fd) {
   return std::string(text) + ":" + std::to_string(ntohs(sa.sin_port));
 }
 
-// Runs an iproute2 command inside the test's own namespace; true on exit status 0.
-inline bool Ip(const std::string& args) {
-  std::string cmd = "ip " + args + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// A veth pair whose near end holds 10.77.0.1/24 and whose far end answers nothing: a connection
-// to 10.77.0.99 gets no ARP reply and no refusal, as with a switched-off printer.
+// In the test's private namespace: a veth pair whose near end holds 10.77.0.1/24 and whose far
+// end answers nothing: a connection to 10.77.0.99 (kBlackHole) gets no ARP reply and no refusal,
+// as with a switched-off printer. Made once per process (the namespace is the process's).
+constexpr std::uint32_t kBlackHole = 0x0A4D0063;  // 10.77.0.99
 inline bool MakeBlackHole() {
   static bool made = false;
   if (!made)
-    made = Ip("link add tbh0 type veth peer name tbh1") && Ip("addr add 10.77.0.1/24 dev tbh0") &&
-           Ip("link set tbh0 up") && Ip("link set tbh1 up");
+    made = testnet::Ip({"link", "add", "tbh0", "type", "veth", "peer", "name", "tbh1"}) &&
+           testnet::Ip({"addr", "add", "10.77.0.1/24", "dev", "tbh0"}) &&
+           testnet::Ip({"link", "set", "tbh0", "up"}) && testnet::Ip({"link", "set", "tbh1", "up"});
   return made;
 }
 
