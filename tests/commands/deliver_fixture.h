@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "tests/support/bytes.h"
 #include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
@@ -98,7 +99,7 @@ class Pty {
   void CloseMaster() { pair_.master.reset(); }
   // Everything that arrives until want bytes came, or quietMs passed without a byte.
   Bytes Read(std::size_t want, int quietMs = 1000) const {
-    auto got = testpty::Read(pair_.master.get(), want, quietMs);
+    auto got = testio::ReadUntilQuiet(pair_.master.get(), want, quietMs);
     return Bytes(got.begin(), got.end());
   }
   // Whatever is waiting now (a short look, for "nothing was written").

@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/netns.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
@@ -167,7 +168,7 @@ TEST_F(TestPage, UsbPrinterGetsThePageAndAMissingOneIsSilent) {
   tree.Add(printer);
   Click();
   const std::string date = "2016-1-5 8:7:6";
-  const auto got = testpty::Read(pty.master.get(), kBodySize + date.size() + 33);
+  const auto got = testio::ReadUntilQuiet(pty.master.get(), kBodySize + date.size() + 33, 1000);
   ExpectPage(std::vector<std::uint8_t>(got.begin(), got.end()), date);
   EXPECT_TRUE(recorder_.records().empty());
 }

@@ -21,6 +21,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
+#include "tests/e2e/printer_network.h"
 #include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
@@ -122,15 +123,7 @@ class NetConfigEnding : public ::testing::Test {
   void SetUp() override {
     NETNS_OR_SKIP();
     unsetenv(kConfigGuardVariable);
-    ns_ = std::make_unique<testnet::NamedNetns>("endprn");
-    ASSERT_TRUE(ns_->ok()) << ns_->error();
-    cable_ = std::make_unique<testnet::VethPair>("vh0", *ns_, "vp0");
-    ASSERT_TRUE(cable_->ok()) << cable_->error();
-    ASSERT_TRUE(cable_->AddLocalAddress("10.1.2.30/24")) << cable_->error();
-    ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.1/24")) << cable_->error();
-    ASSERT_TRUE(cable_->Up()) << cable_->error();
-    ASSERT_TRUE(ns_->Ip({"link", "set", "lo", "up"}));
-    ASSERT_TRUE(testnet::Ip({"route", "add", "default", "via", "10.1.2.1"}));
+    ASSERT_EQ(e2etest::MakePrinterNetwork("endprn", ns_, cable_), "");
     // Addresses that someone else configured: one with a label of its own, one with a lifetime
     // of its own. Neither may ever be removed by the program.
     ASSERT_TRUE(

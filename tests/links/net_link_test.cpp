@@ -8,6 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/clock.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/netns.h"
 #include "tests/support/tcp_peer.h"
 #include "tillora/links/NetLink.h"
@@ -54,7 +55,7 @@ TEST(NetLink, SendsEveryByteIncludingZeros) {
   ASSERT_TRUE(link.Send(zeros.data(), zeros.size()));
   Bytes want = kick;
   want.insert(want.end(), zeros.begin(), zeros.end());
-  EXPECT_EQ(testpeer::ReadBytes(peer.get(), want.size()), want);
+  EXPECT_EQ(testio::ReadUntilQuiet(peer.get(), want.size(), 2000), want);
 }
 
 TEST(NetLink, AddressValueAndDottedTextReachTheSameAddress) {
@@ -159,7 +160,7 @@ TEST(NetLink, ConnectingAgainClosesTheFirstSocket) {
   ASSERT_TRUE(second.valid());
   const unsigned char b = 0x0A;
   ASSERT_TRUE(link.Send(&b, 1));
-  EXPECT_EQ(testpeer::ReadBytes(second.get(), 1), Bytes{0x0A});
+  EXPECT_EQ(testio::ReadUntilQuiet(second.get(), 1, 2000), Bytes{0x0A});
 }
 
 TEST(NetLink, ReceiveReturnsWhatHasArrivedWithoutWaiting) {
@@ -210,7 +211,7 @@ TEST(NetLink, PeerHangingUpMidStreamDoesNotKillTheProcess) {
   {
     auto peer = testpeer::Accept(listener.get());
     ASSERT_TRUE(peer.valid());
-    ASSERT_EQ(testpeer::ReadBytes(peer.get(), 0).size(), 0u);
+    ASSERT_EQ(testio::ReadUntilQuiet(peer.get(), 0, 2000).size(), 0u);
   }  // closed by the peer here
   // The first failing send reports the reset; the ones after it are the ones that would raise
   // SIGPIPE, so keep sending after the first failure.
@@ -241,7 +242,7 @@ TEST(NetLink, LargeJobsGoOutWholeToASlowReader) {
   bool same = true;
   std::thread printer([&] {
     // A printer that takes a little at a time.
-    const Bytes all = testpeer::ReadBytes(peer.get(), job.size() * kRepeats, 3000);
+    const Bytes all = testio::ReadUntilQuiet(peer.get(), job.size() * kRepeats, 3000);
     received = all.size();
     for (std::size_t i = 0; i < all.size() && same; ++i) same = all[i] == job[i % job.size()];
   });

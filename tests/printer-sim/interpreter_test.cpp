@@ -9,16 +9,8 @@
 namespace {
 
 using papertest::DescribeAll;
+using papertest::Interpret;
 using Lines = std::vector<std::string>;
-
-std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width = paper::kDots80,
-                                   paper::CjkSet cjk = paper::CjkSet::kGbk) {
-  paper::Interpreter in({width, cjk});
-  auto items = in.Feed(bytes);
-  auto rest = in.Finish();
-  items.insert(items.end(), rest.begin(), rest.end());
-  return items;
-}
 
 struct Case {
   const char* name;

@@ -1,14 +1,25 @@
-// One line of text per paper item, so that tests compare what came out of the interpreter with
-// a table.
+// The interpreter run over a whole job, and one line of text per paper item, so that tests compare
+// what came out of the interpreter with a table.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper/paper_model.h"
 
 namespace papertest {
+
+// Every item the interpreter makes of one whole job, the ones held back to its end included.
+inline std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width = paper::kDots80,
+                                          paper::CjkSet cjk = paper::CjkSet::kGbk) {
+  paper::Interpreter in({width, cjk});
+  auto items = in.Feed(bytes);
+  auto rest = in.Finish();
+  items.insert(items.end(), rest.begin(), rest.end());
+  return items;
+}
 
 inline const char* FontName(paper::FontKind f) {
   return f == paper::FontKind::kA ? "A" : f == paper::FontKind::kB ? "B" : "CJK";

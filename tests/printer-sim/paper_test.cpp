@@ -24,14 +24,7 @@ namespace {
 
 using namespace zbar;
 
-std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width,
-                                   paper::CjkSet cjk = paper::CjkSet::kGbk) {
-  paper::Interpreter in({width, cjk});
-  auto items = in.Feed(bytes);
-  auto rest = in.Finish();
-  items.insert(items.end(), rest.begin(), rest.end());
-  return items;
-}
+using papertest::Interpret;
 
 struct Decoded {
   std::string type;

@@ -15,6 +15,7 @@
 #include "tests/quellin/quellin_fixture.h"
 #include "tests/quellin/write_spy.h"
 #include "tests/support/bytes.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,18 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using qtest::Bytes;
+using qtest::DeviceOf;
 using testbytes::Ascii;
 using testbytes::Concat;
-
-// The device that a descriptor or a path refers to.
-dev_t DeviceOf(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 ? st.st_rdev : 0;
-}
-dev_t DeviceOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_rdev : 0;
-}
 
 bool FreeForAnExclusiveOpen(const std::string& path) {
   return platform::OpenCharDevice(path, {}, nullptr).valid();
@@ -78,7 +70,7 @@ class QuellinSerial : public qtest::QuellinWindow {
   }
 
   Bytes Received(std::size_t want, int timeoutMs = 300) {
-    return testpty::Read(pty.master.get(), want, timeoutMs);
+    return testio::ReadUntilQuiet(pty.master.get(), want, timeoutMs);
   }
 
   testpty::PtyPair pty = testpty::OpenPty();
@@ -222,7 +214,7 @@ TEST_F(QuellinSerial, PortIsReopenedAfterTheWriteWithItsSettingsAgain) {
   dlg.SetDlgItemText(IDC_NAME, "XY");
   Click(IDC_NAME_SET);
   EXPECT_EQ(Received(6), (Bytes{0x1F, 0x11, 0x08, 0x02, 'X', 'Y'}));
-  EXPECT_TRUE(testpty::Read(next.master.get(), 1, 50).empty());
+  EXPECT_TRUE(testio::ReadUntilQuiet(next.master.get(), 1, 50).empty());
   ExpectState(LinkView::ConnectedSerial);
   EXPECT_EQ(DeviceOf(g_hLink.fd()), DeviceOf(next.slavePath));
   EXPECT_TRUE(FreeForAnExclusiveOpen(pty.slavePath)) << "the first port was closed";
@@ -235,7 +227,7 @@ TEST_F(QuellinSerial, PortIsReopenedAfterTheWriteWithItsSettingsAgain) {
   platform::SetClock(&clock);
   Click(IDC_PASSWORD_QUERY);
   platform::SetClock(nullptr);
-  EXPECT_EQ(testpty::Read(next.master.get(), 3), (Bytes{0x1F, 0x11, 0x0A}));
+  EXPECT_EQ(testio::ReadUntilQuiet(next.master.get(), 3, 1000), (Bytes{0x1F, 0x11, 0x0A}));
 }
 
 TEST_F(QuellinSerial, PortThatCannotBeReopenedEndsDisconnectedWithTheMessage) {

@@ -33,20 +33,6 @@ inline PtyPair OpenPty() {
   return p;
 }
 
-// Reads from the master until `want` bytes came or timeoutMs passed without any.
-inline std::vector<unsigned char> Read(int master, std::size_t want, int timeoutMs = 1000) {
-  std::vector<unsigned char> got;
-  while (got.size() < want) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) break;
-    unsigned char buf[4096];
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    got.insert(got.end(), buf, buf + n);
-  }
-  return got;
-}
-
 // The slave's line settings as the terminal holds them (the master answers for its slave).
 inline termios SlaveSettings(int master) {
   termios t{};

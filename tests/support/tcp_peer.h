@@ -40,20 +40,6 @@ inline platform::UniqueFd Accept(int listener, int timeoutMs = 2000) {
   return platform::UniqueFd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
-// Reads until `want` bytes arrived, the peer closed, or timeoutMs passed without data.
-inline std::vector<unsigned char> ReadBytes(int fd, std::size_t want, int timeoutMs = 2000) {
-  std::vector<unsigned char> got;
-  while (got.size() < want) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) break;
-    unsigned char buf[4096];
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    got.insert(got.end(), buf, buf + n);
-  }
-  return got;
-}
-
 // True when the peer closed its end (reads give end of file) within timeoutMs.
 inline bool SeesEndOfFile(int fd, int timeoutMs = 2000) {
   pollfd p{fd, POLLIN, 0};
