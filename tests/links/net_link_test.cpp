@@ -60,7 +60,7 @@ TEST(NetLink, SendsEveryByteIncludingZeros) {
 
 TEST(NetLink, AddressValueAndDottedTextReachTheSameAddress) {
   NETNS_OR_SKIP();
-  ASSERT_TRUE(testpeer::Ip("addr replace 192.168.123.100/32 dev lo"));
+  ASSERT_TRUE(testnet::Ip({"addr", "replace", "192.168.123.100/32", "dev", "lo"}));
   auto listener = testpeer::Listen("192.168.123.100", 9100);
   ASSERT_TRUE(listener.valid());
 
