@@ -70,12 +70,13 @@ TEST(BusyCursorOnX11, ShownWhileTheIpResetWaitsAndGoneAtItsBoxAndAfterIt) {
   const CursorImage normal = x.Cursor();
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   CursorImage busy;
-  QTest::qWaitFor(
+  // Until the X server shows another cursor; the check below tells when it never did.
+  static_cast<void>(QTest::qWaitFor(
       [&] {
         busy = x.Cursor();
         return busy != normal;
       },
-      3000);
+      3000));
   QGuiApplication::restoreOverrideCursor();
   Settle();
   ASSERT_FALSE(normal.pixels.empty());
