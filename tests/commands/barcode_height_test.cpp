@@ -48,7 +48,7 @@ class BarHeight : public ::testing::Test {
 
   std::string Conn(int n) {
     EXPECT_TRUE(sim_->WaitForClose("9100", n)) << "connection " << n;
-    return testsim::ToHex(sim_->Received("9100", n));
+    return testbytes::ToHex(sim_->Received("9100", n));
   }
 
   platform::VirtualClock clock_;

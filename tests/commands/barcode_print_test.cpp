@@ -24,11 +24,11 @@ namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
 
 std::string AsciiHex(const std::string& text) {
-  return testsim::ToHex(std::vector<std::uint8_t>(text.begin(), text.end()));
+  return testbytes::ToHex(testbytes::Ascii(text));
 }
 
 std::string TwoDigits(std::size_t n) {
-  return testsim::ToHex(std::vector<std::uint8_t>{static_cast<std::uint8_t>(n)});
+  return testbytes::ToHex(std::vector<std::uint8_t>{static_cast<std::uint8_t>(n)});
 }
 
 // The barcode command and the text line, from the bytes the printer must see.
@@ -114,7 +114,7 @@ TEST_F(BarcodePrint, EachSymbologyArrivesAsCommandThenTextLineOnOneConnection) {
       ClickPrint();
       ++conn;
       ASSERT_TRUE(sim.WaitForClose("9100", conn));
-      EXPECT_EQ(testsim::ToHex(sim.Received("9100", conn)),
+      EXPECT_EQ(testbytes::ToHex(sim.Received("9100", conn)),
                 Expected(c.typeHex, c.dataHex, c.label, c.shownHex));
       EXPECT_EQ(clock_.sleeps(), std::vector<unsigned>{100});
     }
@@ -134,7 +134,7 @@ TEST_F(BarcodePrint, EmptyRowSendsTypeFFWithoutLabelAndTheWelcomeTextAsData) {
   ClickPrint();
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
   const std::string zeros(30, '0');
-  EXPECT_EQ(testsim::ToHex(sim.Received("9100", 1)),
+  EXPECT_EQ(testbytes::ToHex(sim.Received("9100", 1)),
             "1B401D6BFF0F" + zeros + "1B4020" + zeros + "0A");
 }
 
@@ -146,7 +146,7 @@ TEST_F(BarcodePrint, ChineseWelcomeTextIsOneTokenReadAsANumber) {
   SetHex(false);
   ClickPrint();
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
-  EXPECT_EQ(testsim::ToHex(sim.Received("9100", 1)), "1B401D6BFF01001B4020000A");
+  EXPECT_EQ(testbytes::ToHex(sim.Received("9100", 1)), "1B401D6BFF01001B4020000A");
 }
 
 TEST_F(BarcodePrint, TypedPlainAndHexDataAreParsedFromTheContentBox) {
@@ -171,7 +171,7 @@ TEST_F(BarcodePrint, TypedPlainAndHexDataAreParsedFromTheContentBox) {
     ClickPrint();
     ++conn;
     ASSERT_TRUE(sim.WaitForClose("9100", conn));
-    EXPECT_EQ(testsim::ToHex(sim.Received("9100", conn)),
+    EXPECT_EQ(testbytes::ToHex(sim.Received("9100", conn)),
               Expected("45", c.dataHex, "CODE39", c.dataHex));
     EXPECT_EQ(dlg_.GetDlgItemText(1009), c.content);  // parsing leaves the box as typed
   }
@@ -233,7 +233,7 @@ TEST_F(BarcodePrint, NoSelectionWarnsInTheLanguageOfTheMomentAndSendsNothing) {
   ClickPrint();
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
   EXPECT_EQ(sim.Connections("9100").size(), 1u);
-  EXPECT_EQ(testsim::ToHex(sim.Received("9100", 1)),
+  EXPECT_EQ(testbytes::ToHex(sim.Received("9100", 1)),
             Expected("46", "313233343536", "ITF", "313233343536"));
 }
 

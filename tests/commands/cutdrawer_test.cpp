@@ -38,7 +38,7 @@ TEST(CutDrawer, BothCommandsReachTheNetworkPrinterWhole) {
     (w.dlg.*c.handler)();
     ++conn;  // every command gets a connection of its own
     ASSERT_TRUE(sim.WaitForClose("9100", conn));
-    EXPECT_EQ(Hex(sim.Received("9100", conn)), c.hex);
+    EXPECT_EQ(ToHex(sim.Received("9100", conn)), c.hex);
   }
   EXPECT_TRUE(boxes.records().empty());
   EXPECT_EQ(clock.sleeps(), std::vector<unsigned>{300});  // the cut waits for nothing
@@ -59,7 +59,7 @@ TEST(CutDrawer, BothCommandsReachPortAndUsbPrintersWhole) {
       (w.dlg.*c.handler)();
 
       // One byte more is asked for, so that anything added after the command would show.
-      EXPECT_EQ(Hex(pty.Read(c.hex.size() / 2 + 1, 200)), c.hex);
+      EXPECT_EQ(ToHex(pty.Read(c.hex.size() / 2 + 1, 200)), c.hex);
       EXPECT_TRUE(boxes.records().empty());
     }
   }
@@ -83,7 +83,7 @@ TEST(CutDrawer, SerialPortGetsTheChosenRateWithEightBitsNoParityOneStopBit) {
 
     w.dlg.OnCutter();
 
-    EXPECT_EQ(Hex(pty.Read(7, 200)), kCutHex);
+    EXPECT_EQ(ToHex(pty.Read(7, 200)), kCutHex);
     ExpectLine8N1(pty, baud == 9600    ? B9600
                        : baud == 19200 ? B19200
                        : baud == 38400 ? B38400
@@ -124,7 +124,7 @@ TEST(CutDrawer, CutterTakesTheFormFirstAndCutsEvenAfterARangeMessage) {
 
   ASSERT_EQ(boxes.records().size(), 1u);  // the data exchange's own range message
   EXPECT_NE(boxes.records()[0].text.find("65565"), std::string::npos);
-  EXPECT_EQ(Hex(pty.Read(7, 200)), kCutHex);
+  EXPECT_EQ(ToHex(pty.Read(7, 200)), kCutHex);
 }
 
 TEST(CutDrawer, OpDrawerDoesNotTakeTheForm) {
@@ -140,7 +140,7 @@ TEST(CutDrawer, OpDrawerDoesNotTakeTheForm) {
   w.dlg.OnOpDrawer();
 
   EXPECT_TRUE(boxes.records().empty());
-  EXPECT_EQ(Hex(pty.Read(8, 200)), kKickHex);
+  EXPECT_EQ(ToHex(pty.Read(8, 200)), kKickHex);
 }
 
 // The OpDrawer button, looked at while a message is open and while the handler sleeps.
@@ -207,11 +207,11 @@ TEST(CutDrawer, OpDrawerButtonIsOffForTheDeliveryAndTheWaitOnEveryPath) {
     EXPECT_EQ(enabledWhenSleeping, std::vector<bool>{false});
     EXPECT_TRUE(w.dlg.IsDlgItemEnabled(1042));
     if (p.printerThere && p.kind != Enet) {
-      EXPECT_EQ(Hex(pty.Read(8, 200)), kKickHex);
+      EXPECT_EQ(ToHex(pty.Read(8, 200)), kKickHex);
     }
     if (sim && p.addressFilled) {
       ASSERT_TRUE(sim->WaitForClose("9100", 1));
-      EXPECT_EQ(Hex(sim->Received("9100", 1)), kKickHex);
+      EXPECT_EQ(ToHex(sim->Received("9100", 1)), kKickHex);
     }
   }
 }

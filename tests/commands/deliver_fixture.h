@@ -19,16 +19,20 @@
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/bytes.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/net_topology.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/tcp_peer.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace cmdtest {
 
-using Bytes = std::vector<std::uint8_t>;
+using testbytes::Bytes;
+using testbytes::ToHex;
 
 constexpr std::uint32_t kLoopback = 0x7F000001;  // 127.0.0.1 as the address control gives it
 
@@ -95,7 +99,7 @@ class Pty {
   void CloseMaster() { pair_.master.reset(); }
   // Everything that arrives until want bytes came, or quietMs passed without a byte.
   Bytes Read(std::size_t want, int quietMs = 1000) const {
-    auto got = testpty::Read(pair_.master.get(), want, quietMs);
+    auto got = testio::ReadUntilQuiet(pair_.master.get(), want, quietMs);
     return Bytes(got.begin(), got.end());
   }
   // Whatever is waiting now (a short look, for "nothing was written").
@@ -177,14 +181,8 @@ inline void ExpectOneMessage(const std::vector<dk::MessageRecord>& records, cons
   EXPECT_FALSE(records[0].ownerCaption.empty());  // owned by the main window
 }
 
-// In the test's private namespace: 10.77.0.0/24 on one end of a veth pair whose other end has no
-// address, so a connection to 10.77.0.99 gets no ARP answer and never hears back.
-constexpr std::uint32_t kBlackHole = 0x0A4D0063;  // 10.77.0.99
-inline bool MakeBlackHole() {
-  return testnet::Ip({"link", "add", "bh0", "type", "veth", "peer", "name", "bh1"}) &&
-         testnet::Ip({"addr", "add", "10.77.0.1/24", "dev", "bh0"}) &&
-         testnet::Ip({"link", "set", "bh0", "up"}) && testnet::Ip({"link", "set", "bh1", "up"});
-}
+using testpeer::kBlackHole;
+using testpeer::MakeBlackHole;
 
 // Whether this process holds a descriptor of path open (a link not yet closed).
 inline bool HoldsOpen(const std::string& path) {
@@ -206,7 +204,7 @@ inline std::vector<std::string> SimOnLoopback(std::vector<std::string> more = {}
 }
 
 inline std::string Hex(const Bytes& b) {
-  return testsim::ToHex(b);
+  return testbytes::ToHex(b);
 }
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "tests/commands/deliver_fixture.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/support/netns.h"
+#include "tests/support/temp_dir.h"
 #include "tillora/links/DeliverCommand.h"
 #include "tillora/links/PortLink.h"
 
@@ -30,7 +30,7 @@ TEST(DeliverCommand, TwoStringsGoOutOnOneConnectionInOrder) {
   DeliverCommand(w.dlg, {kFirst, kSecond});
 
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
-  EXPECT_EQ(Hex(sim.Received("9100", 1)), kBothHex);
+  EXPECT_EQ(ToHex(sim.Received("9100", 1)), kBothHex);
   EXPECT_EQ(sim.Connections("9100").size(), 1u);
   EXPECT_EQ(sim.Connection("9100", 1)->closedBy, "peer");
   EXPECT_TRUE(boxes.records().empty());
@@ -50,7 +50,7 @@ TEST(DeliverCommand, EveryPortKindWritesTheStringsWholeAndInOrder) {
 
     DeliverCommand(w.dlg, {kFirst, kSecond});
 
-    EXPECT_EQ(Hex(pty.Read(kFirst.size() + kSecond.size() + 1, 200)), kBothHex);
+    EXPECT_EQ(ToHex(pty.Read(kFirst.size() + kSecond.size() + 1, 200)), kBothHex);
     EXPECT_TRUE(boxes.records().empty());
     EXPECT_FALSE(HoldsOpen(pty.path()));  // the link was closed before delivery returned
   }
@@ -70,7 +70,7 @@ TEST(DeliverCommand, PartlyBlankAddressGoesAheadWithTheBlankFieldsAsZero) {
   DeliverCommand(w.dlg, {kFirst});
 
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
-  EXPECT_EQ(Hex(sim.Received("9100", 1)), "1D6800");
+  EXPECT_EQ(ToHex(sim.Received("9100", 1)), "1D6800");
   EXPECT_TRUE(boxes.records().empty());
 }
 
@@ -120,7 +120,7 @@ TEST(DeliverCommand, WaitOnPortsIsTakenAfterThePortWasClosed) {
 
     EXPECT_EQ(clock.sleeps(), std::vector<unsigned>{300});
     EXPECT_FALSE(heldDuringWait);
-    EXPECT_EQ(Hex(arrivedBeforeWait), "1D6800");
+    EXPECT_EQ(ToHex(arrivedBeforeWait), "1D6800");
   }
 }
 
@@ -327,9 +327,9 @@ TEST(DeliverCommand, PortKindIsReadAtEachDelivery) {
   w.dlg.m_portKind = Enet;
   DeliverCommand(w.dlg, {kSecond});
 
-  EXPECT_EQ(Hex(pty.Read(kFirst.size() + 1, 200)), "1D6800");
+  EXPECT_EQ(ToHex(pty.Read(kFirst.size() + 1, 200)), "1D6800");
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
-  EXPECT_EQ(Hex(sim.ReceivedOnPort("9100")), "001D6B41");
+  EXPECT_EQ(ToHex(sim.ReceivedOnPort("9100")), "001D6B41");
   EXPECT_TRUE(boxes.records().empty());
 }
 

@@ -178,7 +178,7 @@ TEST(ContentCheck, TickingHexAfterTypingChecksNothingAndThePrintParsesTheText) {
   EXPECT_TRUE(boxes.records().empty());
 
   QTest::mouseClick(w.dlg.GetDlgItem(1001), Qt::LeftButton);  // and prints
-  EXPECT_EQ(Hex(pty.Read(5, 200)), "1B40580A");               // one byte, from the last two letters
+  EXPECT_EQ(ToHex(pty.Read(5, 200)), "1B40580A");             // one byte, from the last two letters
   EXPECT_TRUE(boxes.records().empty());
 }
 
@@ -198,7 +198,7 @@ TEST(ContentCheck, EnterTypedWithHexTickedPrintsAsASeparator) {
   w.dlg.OnPrint();
 
   EXPECT_TRUE(boxes.records().empty());
-  EXPECT_EQ(Hex(pty.Read(6, 200)), "1B4041420A");
+  EXPECT_EQ(ToHex(pty.Read(6, 200)), "1B4041420A");
 }
 
 }  // namespace

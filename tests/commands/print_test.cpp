@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "tests/commands/deliver_fixture.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/support/netns.h"
+#include "tests/support/temp_dir.h"
 #include "tillora/links/PortLink.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(Print, JobIsInitBodyLineFeedForTextAndHexContent) {
     w.dlg.OnPrint();
 
     const std::string want = c.jobHex;
-    EXPECT_EQ(Hex(pty.Read(want.size() / 2 + 1, 200)), want);
+    EXPECT_EQ(ToHex(pty.Read(want.size() / 2 + 1, 200)), want);
     EXPECT_TRUE(boxes.records().empty());
   }
 }
@@ -79,9 +79,9 @@ TEST(Print, ZeroBytesGoOutWholeOnEveryPortKind) {
 
     if (kind == Enet) {
       ASSERT_TRUE(sim.WaitForClose("9100", 1));
-      EXPECT_EQ(Hex(sim.Received("9100", 1)), "1B400041000A");
+      EXPECT_EQ(ToHex(sim.Received("9100", 1)), "1B400041000A");
     } else {
-      EXPECT_EQ(Hex(pty.Read(7, 200)), "1B400041000A");
+      EXPECT_EQ(ToHex(pty.Read(7, 200)), "1B400041000A");
     }
     EXPECT_TRUE(boxes.records().empty());
     EXPECT_EQ(clock.sleeps(), (std::vector<unsigned>{10, 100}));
@@ -113,7 +113,7 @@ TEST(Print, RepeatsOnComPauseAfterEachJobAndBeforeTheClose) {
 
   EXPECT_EQ(clock.sleeps(), (std::vector<unsigned>{10, 10, 10, 100}));
   EXPECT_EQ(bytesAtSleep, (std::vector<std::size_t>{8, 16, 24, 24}));
-  EXPECT_EQ(Hex(arrived), "1B4048656C6C6F0A1B4048656C6C6F0A1B4048656C6C6F0A");
+  EXPECT_EQ(ToHex(arrived), "1B4048656C6C6F0A1B4048656C6C6F0A1B4048656C6C6F0A");
   EXPECT_EQ(openAtSleep, (std::vector<bool>{true, true, true, true}));  // closed after the 100 ms
   EXPECT_FALSE(HoldsOpen(pty.path()));
   EXPECT_TRUE(boxes.records().empty());
@@ -140,7 +140,7 @@ TEST(Print, RepeatsOnEnetGoOverOneConnectionClosedBeforeTheLastPause) {
 
   EXPECT_EQ(clock.sleeps(), (std::vector<unsigned>{10, 10, 10, 100}));
   EXPECT_TRUE(closedAtLastPause);
-  EXPECT_EQ(Hex(sim.Received("9100", 1)), "1B4041420A1B4041420A1B4041420A");
+  EXPECT_EQ(ToHex(sim.Received("9100", 1)), "1B4041420A1B4041420A1B4041420A");
   EXPECT_EQ(sim.Connections("9100").size(), 1u);
   EXPECT_TRUE(boxes.records().empty());
 }
@@ -159,7 +159,7 @@ TEST(Print, RepeatsOnUsbPauseLikeTheOtherPorts) {
 
   w.dlg.OnPrint();
 
-  EXPECT_EQ(Hex(pty.Read(9, 200)), "1B40410A1B40410A");
+  EXPECT_EQ(ToHex(pty.Read(9, 200)), "1B40410A1B40410A");
   EXPECT_EQ(clock.sleeps(), (std::vector<unsigned>{10, 10, 100}));
   EXPECT_TRUE(boxes.records().empty());
 }
@@ -323,7 +323,7 @@ TEST(Print, FailedWriteStopsTheRemainingRepeats) {
 
     w.dlg.OnPrint();
 
-    EXPECT_EQ(Hex(first), "1B4048656C6C6F0A");
+    EXPECT_EQ(ToHex(first), "1B4048656C6C6F0A");
     ExpectOneMessage(boxes.records(), kSendFailedZh);
     EXPECT_EQ(clock.sleeps(), std::vector<unsigned>{10});  // one job, then the failure
   }
@@ -380,7 +380,7 @@ TEST(Print, PrinterHangingUpDuringALongRunDoesNotEndTheProgram) {
   EXPECT_EQ(conn->closedBy, "sim");
   EXPECT_EQ(conn->reason, "close-after");
   ASSERT_GE(conn->bytes.size(), 100u);
-  EXPECT_EQ(Hex(Bytes(conn->bytes.begin(), conn->bytes.begin() + 8)), "1B4048656C6C6F0A");
+  EXPECT_EQ(ToHex(Bytes(conn->bytes.begin(), conn->bytes.begin() + 8)), "1B4048656C6C6F0A");
   ExpectOneMessage(boxes.records(), {"Error", "发送数据失败!", dk::Icon::Stop});
 }
 
@@ -444,7 +444,7 @@ TEST(Print, UsbLinkIsKeptBetweenPrints) {
 
   w.dlg.OnPrint();
   ASSERT_TRUE(w.dlg.m_usbLink.IsOpen());
-  EXPECT_EQ(Hex(first.Read(5, 200)), "1B40410A");
+  EXPECT_EQ(ToHex(first.Read(5, 200)), "1B40410A");
 
   // The node now leads elsewhere: a print that opened again would land there.
   std::filesystem::remove(usb.dev() / "usb/lp0");
@@ -453,7 +453,7 @@ TEST(Print, UsbLinkIsKeptBetweenPrints) {
   w.SetContent("42", true);
   w.dlg.OnPrint();
 
-  EXPECT_EQ(Hex(first.Read(5, 200)), "1B40420A");
+  EXPECT_EQ(ToHex(first.Read(5, 200)), "1B40420A");
   EXPECT_TRUE(second.Drain().empty());
   EXPECT_TRUE(boxes.records().empty());
 }
@@ -470,7 +470,7 @@ TEST(Print, UsbPrinterGoneBetweenPrintsIsOpenedAfresh) {
   w.SetContent("41", true);
   w.dlg.OnPrint();
   ASSERT_TRUE(w.dlg.m_usbLink.IsOpen());
-  EXPECT_EQ(Hex(first.Read(5, 200)), "1B40410A");
+  EXPECT_EQ(ToHex(first.Read(5, 200)), "1B40410A");
 
   // Unplugged: the device change closes the kept link.
   usb.Remove("1-1");
@@ -487,7 +487,7 @@ TEST(Print, UsbPrinterGoneBetweenPrintsIsOpenedAfresh) {
   w.dlg.OnDeviceChange();
   w.SetContent("42", true);
   w.dlg.OnPrint();
-  EXPECT_EQ(Hex(second.Read(5, 200)), "1B40420A");
+  EXPECT_EQ(ToHex(second.Read(5, 200)), "1B40420A");
   EXPECT_TRUE(w.dlg.m_usbLink.IsOpen());
   EXPECT_EQ(boxes.records().size(), 1u);
 }

@@ -49,7 +49,7 @@ TEST(UsbSingleOpen, CommandsAfterATextPrintGoThroughTheKeptLink) {
 
   w.dlg.OnPrint();
   node.Sync();
-  ASSERT_EQ(Hex(pty.Read(5, 300)), "1B4048690A");
+  ASSERT_EQ(ToHex(pty.Read(5, 300)), "1B4048690A");
   ASSERT_TRUE(w.dlg.m_usbLink.IsOpen());
   // The stand-in is as strict as the driver: a second opener is refused now.
   {
@@ -58,8 +58,8 @@ TEST(UsbSingleOpen, CommandsAfterATextPrintGoThroughTheKeptLink) {
   }
 
   const Step steps[] = {
-      {"Cutter", [](MainWindow& m) { m.dlg.OnCutter(); }, kCut.size(), Hex(kCut)},
-      {"OpDrawer", [](MainWindow& m) { m.dlg.OnOpDrawer(); }, kKick.size(), Hex(kKick)},
+      {"Cutter", [](MainWindow& m) { m.dlg.OnCutter(); }, kCut.size(), ToHex(kCut)},
+      {"OpDrawer", [](MainWindow& m) { m.dlg.OnOpDrawer(); }, kKick.size(), ToHex(kKick)},
       {"bar height", [](MainWindow& m) { m.dlg.OnKillfocusHeight(); }, 3, "1D68"},
       {"barcode", [](MainWindow& m) { m.dlg.OnPrintBarCode(); }, 8, "1B401D6B"},
       {"test page", [](MainWindow& m) { m.dlg.OnTraditionalChineseTest(); }, 64, "1B40"},
@@ -73,7 +73,7 @@ TEST(UsbSingleOpen, CommandsAfterATextPrintGoThroughTheKeptLink) {
     node.Sync();
     const Bytes got = pty.Drain(300);
     EXPECT_GE(got.size(), s.atLeast);
-    EXPECT_EQ(Hex(got).substr(0, s.startsWith.size()), s.startsWith);
+    EXPECT_EQ(ToHex(got).substr(0, s.startsWith.size()), s.startsWith);
     EXPECT_TRUE(boxes.records().empty())
         << (boxes.records().empty() ? "" : boxes.records()[0].text);
     EXPECT_EQ(node.Holders(), 1);  // only the kept link holds it
@@ -95,7 +95,7 @@ TEST(UsbSingleOpen, FailedWriteClosesTheKeptLinkSoTheNextPrintOpensAfresh) {
   w.dlg.m_portKind = Usb;
   w.SetContent("A");
   w.dlg.OnPrint();
-  ASSERT_EQ(Hex(first->Read(4, 300)), "1B40410A");
+  ASSERT_EQ(ToHex(first->Read(4, 300)), "1B40410A");
 
   // Unplugged (its node fails every write) and plugged in again as a new node.
   first->CloseMaster();
@@ -108,7 +108,7 @@ TEST(UsbSingleOpen, FailedWriteClosesTheKeptLinkSoTheNextPrintOpensAfresh) {
   boxes.recorder().records.clear();
 
   w.dlg.OnPrint();
-  EXPECT_EQ(Hex(second.Read(4, 300)), "1B40410A");
+  EXPECT_EQ(ToHex(second.Read(4, 300)), "1B40410A");
   EXPECT_TRUE(boxes.records().empty());
 }
 
@@ -209,7 +209,7 @@ TEST(BarcodeLength, DataLongerThanTheCountByteIsRefusedAndNothingIsSent) {
       EXPECT_TRUE(boxes.records().empty());
       const Bytes got = pty.Read(6 + 255, 500);
       ASSERT_GE(got.size(), 6u + 255u);
-      EXPECT_EQ(Hex(Bytes(got.begin(), got.begin() + 6)), "1B401D6B45FF");
+      EXPECT_EQ(ToHex(Bytes(got.begin(), got.begin() + 6)), "1B401D6B45FF");
     }
   }
 }

@@ -11,9 +11,10 @@
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/netns.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
 #include "tillora/protocol/TestPage.h"
 #include "tillora/shell/PosApp.h"
@@ -30,7 +31,7 @@ const char kClosing[] =
     "0A";
 
 std::string Ascii(const std::string& s) {
-  return testsim::ToHex(std::vector<std::uint8_t>(s.begin(), s.end()));
+  return testbytes::ToHex(std::vector<std::uint8_t>(s.begin(), s.end()));
 }
 
 class TestPage : public ::testing::Test {
@@ -52,7 +53,7 @@ class TestPage : public ::testing::Test {
   // Checks a whole page: body, the date line right after ESC a 1, the closing part.
   static void ExpectPage(const std::vector<std::uint8_t>& got, const std::string& date) {
     ASSERT_EQ(got.size(), kBodySize + date.size() + 33);
-    const std::string hex = testsim::ToHex(got);
+    const std::string hex = testbytes::ToHex(got);
     EXPECT_EQ(hex.substr(0, sizeof kBodyStart - 1), kBodyStart);
     EXPECT_EQ(hex.substr(0, 2 * kBodySize), kTestPageHex);
     // The body ends with the section of code page 21 (ESC t 21, 80-FF, LF LF) and ESC a 1.
@@ -167,7 +168,7 @@ TEST_F(TestPage, UsbPrinterGetsThePageAndAMissingOneIsSilent) {
   tree.Add(printer);
   Click();
   const std::string date = "2016-1-5 8:7:6";
-  const auto got = testpty::Read(pty.master.get(), kBodySize + date.size() + 33);
+  const auto got = testio::ReadUntilQuiet(pty.master.get(), kBodySize + date.size() + 33, 1000);
   ExpectPage(std::vector<std::uint8_t>(got.begin(), got.end()), date);
   EXPECT_TRUE(recorder_.records().empty());
 }

@@ -316,7 +316,7 @@ TEST(Combos, SelChangeFiresWhenTheUserPicksNotWhenTheProgramSelects) {
   // Picking from the dropped list.
   combo->showPopup();
   QAbstractItemView* view = combo->view();
-  QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
   QModelIndex first = view->model()->index(0, 0);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
   QApplication::processEvents();

@@ -34,7 +34,7 @@ TEST(Timers, TickCallsOnTimerWithItsIdAndKillStopsIt) {
   EXPECT_FALSE(dlg.IsTimerRunning(1));
   for (unsigned id : dlg.timerIds) EXPECT_EQ(id, 1u);
   std::size_t seen = dlg.timerIds.size();
-  QTest::qWait(30);
+  QTest::qWait(30);  // six periods of time on purpose: a killed timer must stay silent through them
   EXPECT_EQ(dlg.timerIds.size(), seen);
 }
 

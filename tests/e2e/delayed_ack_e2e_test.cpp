@@ -12,18 +12,17 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace {
 
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
+using testnet::Addr;
 
 TEST(DelayedAckE2e, IdResetLongFormSucceedsAgainstAPrinterThatDelaysItsAcks) {
   NETNS_OR_SKIP();
@@ -36,7 +35,7 @@ TEST(DelayedAckE2e, IdResetLongFormSucceedsAgainstAPrinterThatDelaysItsAcks) {
   ASSERT_TRUE(cable.AddPeerAddress("10.1.3.40/24")) << cable.error();
   ASSERT_TRUE(cable.Up()) << cable.error();
   ASSERT_TRUE(ns.Ip({"link", "set", "lo", "up"}));
-  simtest::SimProcess sim(std::vector<std::string>{"--model", "RIR80 Evudeva", "--netns-apply",
+  testsim::SimProcess sim(std::vector<std::string>{"--model", "RIR80 Evudeva", "--netns-apply",
                                                    "vb0", "--reboot-ms", "200", "--delay-acks"},
                           std::vector<std::string>{"ip", "netns", "exec", ns.name()});
   ASSERT_TRUE(sim.ready()) << sim.failure();

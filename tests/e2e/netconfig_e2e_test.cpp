@@ -14,31 +14,26 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/e2e/printer_network.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace {
 
+using testnet::Addr;
+using testnet::IpOut;
+
 using Clock = std::chrono::steady_clock;
-using simtest::LogLine;
+using testsim::SimEvent;
 
 const std::string kLong = "RIR80 Evudeva";
 const std::string kShort = "VUV58 Adireru";
 const std::string kOtherShort = "RAD76 Ozuzir";
-
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
-
-std::string IpOut(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_TRUE(testnet::Ip(args, &out)) << out;
-  return out;
-}
 
 // Everything of the computer's IPv4 configuration an address change could touch.
 std::string ComputerState() {
@@ -62,15 +57,7 @@ class NetConfigE2e : public ::testing::Test {
   void SetUp() override {
     NETNS_OR_SKIP();
     unsetenv(kConfigGuardVariable);
-    ns_ = std::make_unique<testnet::NamedNetns>("e2eprn");
-    ASSERT_TRUE(ns_->ok()) << ns_->error();
-    cable_ = std::make_unique<testnet::VethPair>("vh0", *ns_, "vp0");
-    ASSERT_TRUE(cable_->ok()) << cable_->error();
-    ASSERT_TRUE(cable_->AddLocalAddress("10.1.2.30/24")) << cable_->error();
-    ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.1/24")) << cable_->error();
-    ASSERT_TRUE(cable_->Up()) << cable_->error();
-    ASSERT_TRUE(ns_->Ip({"link", "set", "lo", "up"}));
-    ASSERT_TRUE(testnet::Ip({"route", "add", "default", "via", "10.1.2.1"}));
+    ASSERT_EQ(e2etest::MakePrinterNetwork("e2eprn", ns_, cable_), "");
     before_ = ComputerState();
     dlg_ = std::make_unique<CPosDlg>();
     dlg_->Create();
@@ -86,7 +73,7 @@ class NetConfigE2e : public ::testing::Test {
   // The printer at address (a.b.c.d/len on its side of the cable), speaking model's forms.
   void StartPrinter(const std::string& model, const std::string& cidr) {
     ASSERT_TRUE(cable_->AddPeerAddress(cidr)) << cable_->error();
-    sim_ = std::make_unique<simtest::SimProcess>(
+    sim_ = std::make_unique<testsim::SimProcess>(
         std::vector<std::string>{"--model", model, "--netns-apply", "vp0", "--reboot-ms", "200"},
         std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
@@ -107,9 +94,9 @@ class NetConfigE2e : public ::testing::Test {
     rec.recorder().onShow = [&](const dk::MessageRecord&) {
       c.stateAtBox = ComputerState();
       if (!sim_) return;
-      c.acceptedAtBox = sim_->Count([](const LogLine& l) { return l.kind == "accept"; });
+      c.acceptedAtBox = sim_->Count([](const SimEvent& l) { return l.kind == "accept"; });
       // A FIN that left is seen within a moment; one that could not leave never comes.
-      const auto closedByComputer = [](const LogLine& l) {
+      const auto closedByComputer = [](const SimEvent& l) {
         return l.kind == "close" && l.Get("by") == "peer" && l.Get("reason") == "end";
       };
       sim_->WaitForCount(closedByComputer, 1, std::chrono::milliseconds(500));
@@ -140,7 +127,7 @@ class NetConfigE2e : public ::testing::Test {
   // Source and destination of each connection the printer accepted: "from -> to:port".
   std::vector<std::string> Connections() const {
     std::vector<std::string> out;
-    for (const LogLine& l : sim_->Lines()) {
+    for (const SimEvent& l : sim_->Events()) {
       if (l.kind != "accept") continue;
       const std::string peer = l.Get("peer");
       out.push_back(peer.substr(0, peer.find(':')) + " -> " + l.Get("local") + ":" + l.Get("port"));
@@ -149,7 +136,7 @@ class NetConfigE2e : public ::testing::Test {
   }
   std::vector<std::string> Configs() const {
     std::vector<std::string> out;
-    for (const LogLine& l : sim_->Lines()) {
+    for (const SimEvent& l : sim_->Events()) {
       if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
       if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
     }
@@ -162,7 +149,7 @@ class NetConfigE2e : public ::testing::Test {
   }
   bool Confirmed() const {
     return sim_
-        ->WaitFor([](const LogLine& l) { return l.kind == "confirm" && l.Get("partial").empty(); },
+        ->WaitFor([](const SimEvent& l) { return l.kind == "confirm" && l.Get("partial").empty(); },
                   std::chrono::milliseconds(2000))
         .has_value();
   }
@@ -182,7 +169,7 @@ class NetConfigE2e : public ::testing::Test {
 
   std::unique_ptr<testnet::NamedNetns> ns_;
   std::unique_ptr<testnet::VethPair> cable_;
-  std::unique_ptr<simtest::SimProcess> sim_;
+  std::unique_ptr<testsim::SimProcess> sim_;
   std::unique_ptr<CPosDlg> dlg_;
   std::string before_;
 };
@@ -283,7 +270,7 @@ TEST_F(NetConfigE2e, IpResetToANewAddressEndingIn254OutsideTheSubnet) {
   EXPECT_EQ(c.acceptedAtBox, 2u);
   EXPECT_GE(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
   const auto confirmClosed =
-      sim_->WaitFor([](const LogLine& l) { return l.kind == "close" && l.Get("conn") == "2"; });
+      sim_->WaitFor([](const SimEvent& l) { return l.kind == "close" && l.Get("conn") == "2"; });
   ASSERT_TRUE(confirmClosed.has_value());
   EXPECT_EQ(confirmClosed->Get("by"), "peer");
   EXPECT_EQ(confirmClosed->Get("reason"), "end");
@@ -376,7 +363,7 @@ namespace {
 
 TEST_F(NetConfigE2e, IdResetCarriesTheGuardSetInTheEnvironment) {
   ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
-  sim_ = std::make_unique<simtest::SimProcess>(
+  sim_ = std::make_unique<testsim::SimProcess>(
       std::vector<std::string>{"--model", kLong, "--netns-apply", "vp0", "--guard",
                                "Site-7 guard:ok!"},
       std::vector<std::string>{"ip", "netns", "exec", ns_->name()});

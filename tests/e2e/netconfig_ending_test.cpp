@@ -21,9 +21,12 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/e2e/printer_network.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/wait.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/shell/PosApp.h"
@@ -33,18 +36,12 @@ extern char** environ;
 
 namespace {
 
+using testnet::Addr;
+using testnet::IpOut;
+
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
-
-std::string IpOut(const std::vector<std::string>& args) {
-  std::string out;
-  EXPECT_TRUE(testnet::Ip(args, &out)) << out;
-  return out;
-}
+using testwait::WaitUntil;
 
 // Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
 // down, so they are left out: addresses, labels and routes are compared.
@@ -97,17 +94,6 @@ class Child {
   pid_t pid_ = -1;
 };
 
-// Waits until pred holds or the time is up; whether it held.
-template <typename Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!pred()) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 // CAP_NET_ADMIN out of the calling thread's effective set for the object's life: the kernel
 // checks that set, so this thread is then as a user without the right. The permitted set keeps
 // it, so that the test can clean up afterwards.
@@ -137,15 +123,7 @@ class NetConfigEnding : public ::testing::Test {
   void SetUp() override {
     NETNS_OR_SKIP();
     unsetenv(kConfigGuardVariable);
-    ns_ = std::make_unique<testnet::NamedNetns>("endprn");
-    ASSERT_TRUE(ns_->ok()) << ns_->error();
-    cable_ = std::make_unique<testnet::VethPair>("vh0", *ns_, "vp0");
-    ASSERT_TRUE(cable_->ok()) << cable_->error();
-    ASSERT_TRUE(cable_->AddLocalAddress("10.1.2.30/24")) << cable_->error();
-    ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.1/24")) << cable_->error();
-    ASSERT_TRUE(cable_->Up()) << cable_->error();
-    ASSERT_TRUE(ns_->Ip({"link", "set", "lo", "up"}));
-    ASSERT_TRUE(testnet::Ip({"route", "add", "default", "via", "10.1.2.1"}));
+    ASSERT_EQ(e2etest::MakePrinterNetwork("endprn", ns_, cable_), "");
     // Addresses that someone else configured: one with a label of its own, one with a lifetime
     // of its own. Neither may ever be removed by the program.
     ASSERT_TRUE(
@@ -176,7 +154,7 @@ class NetConfigEnding : public ::testing::Test {
 
   std::unique_ptr<testnet::NamedNetns> ns_;
   std::unique_ptr<testnet::VethPair> cable_;
-  std::unique_ptr<simtest::SimProcess> sim_;
+  std::unique_ptr<testsim::SimProcess> sim_;
   std::string before_;
 };
 
@@ -244,7 +222,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
   }
   void StartPrinter() {
     ASSERT_TRUE(cable_->AddPeerAddress("10.1.2.40/24")) << cable_->error();
-    sim_ = std::make_unique<simtest::SimProcess>(
+    sim_ = std::make_unique<testsim::SimProcess>(
         std::vector<std::string>{"--model", "RIR80 Evudeva", "--netns-apply", "vp0", "--reboot-ms",
                                  "200"},
         std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
@@ -266,7 +244,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
     return rec.records();
   }
   std::size_t Accepted() const {
-    return sim_->Count([](const simtest::LogLine& l) { return l.kind == "accept"; });
+    return sim_->Count([](const testsim::SimEvent& l) { return l.kind == "accept"; });
   }
   std::unique_ptr<CPosDlg> dlg_;
 };
@@ -317,7 +295,7 @@ TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
   EXPECT_NE(boxes[0].text.find("could not be flushed"), std::string::npos) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("CAP_NET_ADMIN"), std::string::npos) << boxes[0].text;
   // The printer's log may come a moment after the connection.
-  EXPECT_TRUE(sim_->WaitForCount([](const simtest::LogLine& l) { return l.kind == "accept"; }, 2,
+  EXPECT_TRUE(sim_->WaitForCount([](const testsim::SimEvent& l) { return l.kind == "accept"; }, 2,
                                  std::chrono::milliseconds(2000)));
 }
 
@@ -338,7 +316,7 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Reset IP successfully!");
   EXPECT_EQ(ComputerState(), before_);
-  EXPECT_TRUE(sim_->WaitFor([](const simtest::LogLine& l) {
+  EXPECT_TRUE(sim_->WaitFor([](const testsim::SimEvent& l) {
     return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
   }));
 

@@ -8,8 +8,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/clock.h"
-#include "tests/links/tcp_peer.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/netns.h"
+#include "tests/support/tcp_peer.h"
 #include "tillora/links/NetLink.h"
 
 namespace {
@@ -54,12 +55,12 @@ TEST(NetLink, SendsEveryByteIncludingZeros) {
   ASSERT_TRUE(link.Send(zeros.data(), zeros.size()));
   Bytes want = kick;
   want.insert(want.end(), zeros.begin(), zeros.end());
-  EXPECT_EQ(testpeer::ReadBytes(peer.get(), want.size()), want);
+  EXPECT_EQ(testio::ReadUntilQuiet(peer.get(), want.size(), 2000), want);
 }
 
 TEST(NetLink, AddressValueAndDottedTextReachTheSameAddress) {
   NETNS_OR_SKIP();
-  ASSERT_TRUE(testpeer::Ip("addr replace 192.168.123.100/32 dev lo"));
+  ASSERT_TRUE(testnet::Ip({"addr", "replace", "192.168.123.100/32", "dev", "lo"}));
   auto listener = testpeer::Listen("192.168.123.100", 9100);
   ASSERT_TRUE(listener.valid());
 
@@ -159,7 +160,7 @@ TEST(NetLink, ConnectingAgainClosesTheFirstSocket) {
   ASSERT_TRUE(second.valid());
   const unsigned char b = 0x0A;
   ASSERT_TRUE(link.Send(&b, 1));
-  EXPECT_EQ(testpeer::ReadBytes(second.get(), 1), Bytes{0x0A});
+  EXPECT_EQ(testio::ReadUntilQuiet(second.get(), 1, 2000), Bytes{0x0A});
 }
 
 TEST(NetLink, ReceiveReturnsWhatHasArrivedWithoutWaiting) {
@@ -184,15 +185,16 @@ TEST(NetLink, ReceiveReturnsWhatHasArrivedWithoutWaiting) {
 
   const Bytes reply = {0x10, 0x00, 0x0F, 0x12};
   ASSERT_EQ(send(peer.get(), reply.data(), reply.size(), 0), 4);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // loopback delivery
+  ASSERT_TRUE(testpeer::WaitAcked(peer.get()));
   count = 5;
   ASSERT_TRUE(link.Receive(buf, &count));
   EXPECT_EQ(count, 4u);
   EXPECT_EQ(Bytes(buf, buf + 4), reply);
 
   // The printer hung up: the call succeeds with no bytes.
+  ASSERT_EQ(shutdown(peer.get(), SHUT_WR), 0);
+  ASSERT_TRUE(testpeer::WaitAcked(peer.get()));
   peer.reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   count = 5;
   ASSERT_TRUE(link.Receive(buf, &count));
   EXPECT_EQ(count, 0u);
@@ -209,7 +211,7 @@ TEST(NetLink, PeerHangingUpMidStreamDoesNotKillTheProcess) {
   {
     auto peer = testpeer::Accept(listener.get());
     ASSERT_TRUE(peer.valid());
-    ASSERT_EQ(testpeer::ReadBytes(peer.get(), 0).size(), 0u);
+    ASSERT_EQ(testio::ReadUntilQuiet(peer.get(), 0, 2000).size(), 0u);
   }  // closed by the peer here
   // The first failing send reports the reset; the ones after it are the ones that would raise
   // SIGPIPE, so keep sending after the first failure.
@@ -240,7 +242,7 @@ TEST(NetLink, LargeJobsGoOutWholeToASlowReader) {
   bool same = true;
   std::thread printer([&] {
     // A printer that takes a little at a time.
-    const Bytes all = testpeer::ReadBytes(peer.get(), job.size() * kRepeats, 3000);
+    const Bytes all = testio::ReadUntilQuiet(peer.get(), job.size() * kRepeats, 3000);
     received = all.size();
     for (std::size_t i = 0; i < all.size() && same; ++i) same = all[i] == job[i % job.size()];
   });

@@ -6,9 +6,10 @@
 
 #include "gtest/gtest.h"
 #include "tests/links/private_dev.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 #include "tillora/links/PortLink.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(PortLink, WritesEveryByteUnchanged) {
   ASSERT_TRUE(link.Write(nullptr, 0));
   Bytes want = kKick;
   want.insert(want.end(), text.begin(), text.end());
-  EXPECT_EQ(testpty::Read(pty.master.get(), want.size() + 1, 200), want);
+  EXPECT_EQ(testio::ReadUntilQuiet(pty.master.get(), want.size() + 1, 200), want);
 }
 
 TEST(PortLink, SetBaudRateGives8N1KeepsHardwareFlowAndTurnsSoftwareFlowOff) {
@@ -123,7 +124,7 @@ TEST(PortLink, LptOpensOnlyPrinterDevices) {
     EXPECT_EQ(lpt.Open(pty.slavePath, CPortLink::kLptKinds), c.asLpt);
     if (c.asLpt) {
       EXPECT_TRUE(lpt.Write(kKick.data(), kKick.size()));
-      EXPECT_EQ(testpty::Read(pty.master.get(), kKick.size() + 1, 200), kKick);
+      EXPECT_EQ(testio::ReadUntilQuiet(pty.master.get(), kKick.size() + 1, 200), kKick);
     }
     lpt.Close();
     CPortLink com;
@@ -177,7 +178,8 @@ TEST(PortLink, ComNamesMapToSerialDevicesAndGiveUpAtTheirDeadline) {
         if (!link.Open("COM77", CPortLink::kComKinds) || !link.SetBaudRate(9600))
           return out.str() + "COM77 unusable";
         if (!link.Write(kKick.data(), kKick.size())) out << "first write failed; ";
-        if (testpty::Read(pty.master.get(), kKick.size()) != kKick) out << "bytes differ; ";
+        if (testio::ReadUntilQuiet(pty.master.get(), kKick.size(), 1000) != kKick)
+          out << "bytes differ; ";
         // Nobody reads the printer side any more: one more byte must give up after 2 s.
         if (testpty::FillUntilFull("/dev/ttyS76") == 0) out << "could not fill the line; ";
         const auto start = std::chrono::steady_clock::now();

@@ -3,8 +3,9 @@
 #include <thread>
 
 #include "gtest/gtest.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
+#include "tests/support/pty_pair.h"
 #include "tillora/links/UsbLink.h"
 
 namespace {
@@ -16,7 +17,7 @@ const Bytes kKick = {0x1B, 0x40, 0x1B, 0x70, 0x00, 0x32, 0xC8};
 struct Printer {
   Printer() : pty(testpty::OpenPty()) { testpty::MakeRaw(pty.master.get()); }
   Bytes Received(std::size_t want, int timeoutMs = 300) {
-    return testpty::Read(pty.master.get(), want, timeoutMs);
+    return testio::ReadUntilQuiet(pty.master.get(), want, timeoutMs);
   }
   testpty::PtyPair pty;
 };

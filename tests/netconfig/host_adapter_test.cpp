@@ -20,6 +20,7 @@
 #include "platform/unique_fd.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/temp_dir.h"
 #include "tillora/netconfig/HostAdapter.h"
 
 namespace {
@@ -150,8 +151,9 @@ TEST_F(HostAdapterTest, RefreshingOperationsSeeAddressChangesOthersDoNot) {
 
 TEST_F(HostAdapterTest, WirelessLinksArePassedOver) {
   AddSecondCable();
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("hostadapter-sys-" + std::to_string(getpid()));
+  testfs::TempDir sys("hostadapter-sys");
+  ASSERT_FALSE(sys.path().empty());
+  const std::filesystem::path& root = sys.path();
   for (const char* marker : {"wireless", "phy80211"}) {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "vh0" / marker);
@@ -160,7 +162,6 @@ TEST_F(HostAdapterTest, WirelessLinksArePassedOver) {
     EXPECT_EQ(adapter.adapterName(), "vh1") << marker;
     EXPECT_EQ(adapter.address(), "192.168.20.2") << marker;
   }
-  std::filesystem::remove_all(root);
   // Without the marker the lower index wins.
   CHostAdapter adapter;
   EXPECT_EQ(adapter.adapterName(), "vh0");

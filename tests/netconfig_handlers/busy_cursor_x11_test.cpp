@@ -33,6 +33,8 @@ class WatchingClock : public platform::VirtualClock {
   std::function<void()> onSleep;
 };
 
+// Lets Qt and the X server work through what is queued. Used where there is nothing to poll
+// for: the normal cursor is whatever shows once both are quiet.
 void Settle() {
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::processEvents();
@@ -67,8 +69,14 @@ TEST(BusyCursorOnX11, ShownWhileTheIpResetWaitsAndGoneAtItsBoxAndAfterIt) {
 
   const CursorImage normal = x.Cursor();
   QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  Settle();
-  const CursorImage busy = x.Cursor();
+  CursorImage busy;
+  // Until the X server shows another cursor; the check below tells when it never did.
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        busy = x.Cursor();
+        return busy != normal;
+      },
+      3000));
   QGuiApplication::restoreOverrideCursor();
   Settle();
   ASSERT_FALSE(normal.pixels.empty());

@@ -11,19 +11,18 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_process.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testnet::Addr;
 
-constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
+using Clock = std::chrono::steady_clock;
 
 const char* const kModels[] = {"VUV58 Adireru", "RAD76 Ozuzir", "RIR80 Evudeva"};
 
@@ -61,8 +60,8 @@ class ConnectTestWindow : public ::testing::Test {
     Ctrl(id).GetAddress(&v);
     return v;
   }
-  std::size_t Count(const simtest::SimProcess& sim, const std::string& kind) {
-    return sim.Count([&](const simtest::LogLine& l) { return l.kind == kind; });
+  std::size_t Count(const testsim::SimProcess& sim, const std::string& kind) {
+    return sim.Count([&](const testsim::SimEvent& l) { return l.kind == kind; });
   }
 
   std::unique_ptr<CPosDlg> dlg;
@@ -122,18 +121,18 @@ TEST_F(ConnectTestWindow, PartlyBlankAddressIsTriedWithZeroFields) {
   }
   // A printer at exactly 192.168.0.0 answers.
   ASSERT_TRUE(testnet::Ip({"addr", "add", "192.168.0.0/32", "dev", "lo"}));
-  simtest::SimProcess sim({"--bind", "192.168.0.0", "--port-config", "off"});
+  testsim::SimProcess sim({"--bind", "192.168.0.0", "--port-config", "off"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   const dk::MessageRecord box = ClickForBox(1004);
   EXPECT_EQ(box.title, "SUCCESS");
-  auto accept = sim.WaitFor([](const simtest::LogLine& l) { return l.kind == "accept"; });
+  auto accept = sim.WaitFor([](const testsim::SimEvent& l) { return l.kind == "accept"; });
   ASSERT_TRUE(accept);
   EXPECT_EQ(accept->Get("local"), "192.168.0.0");
   EXPECT_EQ(accept->Get("port"), "9100");
 }
 
 TEST_F(ConnectTestWindow, ListeningPrinterIsASuccessForEveryModelOnEveryPortKind) {
-  simtest::SimProcess sim({"--bind", "127.0.0.1", "--model", "RIR80 Evudeva"});
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--model", "RIR80 Evudeva"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   Ctrl(1003).SetAddress(Addr(127, 0, 0, 1));
   int clicks = 0;
@@ -155,10 +154,10 @@ TEST_F(ConnectTestWindow, ListeningPrinterIsASuccessForEveryModelOnEveryPortKind
     }
   }
   EXPECT_EQ(modelsSeen, std::set<std::string>(std::begin(kModels), std::end(kModels)));
-  ASSERT_TRUE(sim.WaitForCount([](const simtest::LogLine& l) { return l.kind == "close"; },
+  ASSERT_TRUE(sim.WaitForCount([](const testsim::SimEvent& l) { return l.kind == "close"; },
                                static_cast<std::size_t>(clicks)));
   // Every attempt went to the print port, and not one byte was sent.
-  EXPECT_EQ(sim.Count([](const simtest::LogLine& l) {
+  EXPECT_EQ(sim.Count([](const testsim::SimEvent& l) {
     return l.kind == "accept" && l.Get("port") == "9100";
   }),
             static_cast<std::size_t>(clicks));

@@ -63,7 +63,7 @@ class ProcedureTest : public ::testing::Test {
 };
 
 inline std::string Send(const Bytes& bytes) {
-  return "send " + Hex(bytes);
+  return "send " + ToHex(bytes);
 }
 
 }  // namespace nctest

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -12,31 +11,17 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/support/bytes.h"
+#include "tests/support/ipv4.h"
 #include "tillora/netconfig/ProcedureParts.h"
 
 namespace nctest {
 
 using Events = std::vector<std::string>;
 using Seq = std::vector<std::string>;
-
-inline std::string Dotted(std::uint32_t v) {
-  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." +
-         std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
-}
-
-inline constexpr std::uint32_t Addr(unsigned a, unsigned b, unsigned c, unsigned d) {
-  return (a << 24) | (b << 16) | (c << 8) | d;
-}
-
-inline std::string Hex(const Bytes& bytes) {
-  std::string out;
-  char buf[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X", b);
-    out += buf;
-  }
-  return out;
-}
+using testbytes::ToHex;
+using testnet::Addr;
+using testnet::Dotted;
 
 // The computer: its own address and mask never change in the snapshot (as with the real adapter,
 // a temporary address is not the computer's own). Queries are not recorded; changes and ARP work
@@ -97,7 +82,8 @@ class RecordingHost : public ConfigHost {
     return true;
   }
   bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) override {
-    events_.push_back("arp-matches " + Dotted(address) + " " + Hex({id[0], id[1], id[2], id[3]}));
+    events_.push_back("arp-matches " + Dotted(address) + " " +
+                      ToHex(Bytes{id[0], id[1], id[2], id[3]}));
     return idConfirmed.count(address) != 0;
   }
   bool MayChangeNetwork() override { return mayChange; }
@@ -131,10 +117,10 @@ class RecordingLink : public ConfigLink {
   bool Send(const Bytes& bytes) override {
     // A closed link sends nothing, as a closed socket would not.
     if (!connected) {
-      events_.push_back("send-unconnected " + Hex(bytes));
+      events_.push_back("send-unconnected " + ToHex(bytes));
       return false;
     }
-    events_.push_back("send " + Hex(bytes));
+    events_.push_back("send " + ToHex(bytes));
     sent.push_back(bytes);
     return true;
   }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/wait.h"
+
 namespace {
 Display* D(void* p) {
   return static_cast<Display*>(p);
@@ -40,10 +42,6 @@ CursorImage XCursorReader::Cursor() {
 }
 
 bool XCursorReader::WaitForCursor(const CursorImage& want) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  do {
-    if (Cursor() == want) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
+  return testwait::WaitUntil([&] { return Cursor() == want; }, std::chrono::seconds(3),
+                             std::chrono::milliseconds(10));
 }

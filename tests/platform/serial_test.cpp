@@ -11,8 +11,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/baud_rate.h"
-#include "tests/platform/pty_pair.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/fd_read.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -145,11 +146,11 @@ TEST(SerialLine, Dc1AndDc3PassBothWaysAndStopNothing) {
     // From the device: DC3, a byte, DC1, a byte.
     const Bytes in = {0x13, 'A', 0x11, 'B'};
     ASSERT_EQ(write(pty.master.get(), in.data(), in.size()), ssize_t(in.size()));
-    EXPECT_EQ(testpty::Read(port.get(), in.size(), 500), in);
+    EXPECT_EQ(testio::ReadUntilQuiet(port.get(), in.size(), 500), in);
     // Output after the DC3: still flows, and DC1/DC3 of our own go out as data.
     const Bytes out = {0x1F, 0x11, 0x0A, 0x13};
     ASSERT_TRUE(platform::WriteAll(port.get(), out.data(), out.size(), 1000, &error)) << error;
-    EXPECT_EQ(testpty::Read(pty.master.get(), out.size(), 500), out);
+    EXPECT_EQ(testio::ReadUntilQuiet(pty.master.get(), out.size(), 500), out);
   }
 }
 
@@ -211,7 +212,7 @@ TEST(SerialWrite, EveryByteArrivesUnchanged) {
   const Bytes bytes = {0x1B, 0x40, 0x0A, 0x0D, 0x00, 0x03, 0x11, 0x13, 0xFF, 0x0A};
   std::string error;
   ASSERT_TRUE(platform::WriteAll(port.get(), bytes.data(), bytes.size(), 2000, &error)) << error;
-  EXPECT_EQ(testpty::Read(pty.master.get(), bytes.size() + 1, 200), bytes);
+  EXPECT_EQ(testio::ReadUntilQuiet(pty.master.get(), bytes.size() + 1, 200), bytes);
   EXPECT_TRUE(platform::WriteAll(port.get(), nullptr, 0, std::nullopt, &error));
   EXPECT_TRUE(platform::PurgePort(port.get(), &error)) << error;
 }
@@ -225,7 +226,7 @@ TEST(SerialWrite, LargeWriteContinuesAfterPartialWrites) {
   Bytes big(300000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 7);
   Bytes got;
-  std::thread reader([&] { got = testpty::Read(pty.master.get(), big.size(), 2000); });
+  std::thread reader([&] { got = testio::ReadUntilQuiet(pty.master.get(), big.size(), 2000); });
   std::string error;
   EXPECT_TRUE(platform::WriteAll(port.get(), big.data(), big.size(), std::nullopt, &error))
       << error;
@@ -261,10 +262,10 @@ TEST(SerialWrite, HugeDeadlinesDoNotWrap) {
     ASSERT_TRUE(port.valid());
     ASSERT_TRUE(platform::SetRawBytes(port.get(), nullptr));
     ASSERT_GT(testpty::FillUntilFull(pty.slavePath), 0u);
-    // The far side starts reading after 200 ms.
+    // The far side starts reading after 200 ms, on purpose: the write must have to wait.
     std::thread reader([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      testpty::Read(pty.master.get(), SIZE_MAX, 300);
+      testio::ReadUntilQuiet(pty.master.get(), SIZE_MAX, 300);
     });
     const unsigned char b = 0x0A;
     std::string error;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "tests/links/tcp_peer.h"
 #include "tests/support/netns.h"
+#include "tests/support/tcp_peer.h"
 
 namespace {
 

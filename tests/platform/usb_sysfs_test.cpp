@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "gtest/gtest.h"
-#include "tests/platform/fake_usb_tree.h"
+#include "tests/support/fake_usb_tree.h"
 
 namespace {
 

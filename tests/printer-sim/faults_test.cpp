@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
-#include "tests/printer-sim/sim_harness.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
 
-namespace simtest {
+namespace testsim {
 namespace {
+
+using testbytes::ToHex;
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
@@ -22,14 +25,14 @@ TEST(Faults, RefuseListensOnNoPort) {
     EXPECT_FALSE(ConnectTcp("127.0.0.1", port, &err).valid());
     EXPECT_EQ(err, ECONNREFUSED) << port;
   }
-  EXPECT_EQ(sim.Count([](const LogLine& l) { return l.kind == "listen"; }), 0u);
+  EXPECT_EQ(sim.Count([](const SimEvent& l) { return l.kind == "listen"; }), 0u);
 }
 
 TEST(Faults, NoReadAcceptsButNeverTakesAByteNorAnswers) {
   NETNS_OR_SKIP();
   SimProcess sim({"--no-read"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  auto is_close = [](const LogLine& l) { return l.kind == "close"; };
+  auto is_close = [](const SimEvent& l) { return l.kind == "close"; };
   {
     auto c = ConnectTcp("127.0.0.1", 9100);
     ASSERT_TRUE(c.valid());
@@ -51,7 +54,7 @@ TEST(Faults, NoReadAcceptsButNeverTakesAByteNorAnswers) {
     if (send(c.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) blocked = errno == EAGAIN;
   }
   EXPECT_TRUE(blocked);
-  EXPECT_EQ(sim.Count([](const LogLine& l) { return l.kind == "rx" || l.kind == "tx"; }), 0u);
+  EXPECT_EQ(sim.Count([](const SimEvent& l) { return l.kind == "rx" || l.kind == "tx"; }), 0u);
   // With the window shut a FIN cannot get through; a reset can.
   linger abort{1, 0};
   setsockopt(c.get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
@@ -65,13 +68,13 @@ TEST(Faults, CloseAfterTakesExactlyNBytesThenHangsUp) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   auto c = ConnectTcp("127.0.0.1", 9100);
   SendAll(c.get(), {0x1B, 0x40, 0x00, 0x41});
-  ASSERT_TRUE(sim.WaitFor([](const LogLine& l) { return l.kind == "rx"; }));
+  ASSERT_TRUE(sim.WaitFor([](const SimEvent& l) { return l.kind == "rx"; }));
   SendAll(c.get(), {0x42, 0x43, 0x44, 0x45});
-  auto close = sim.WaitFor([](const LogLine& l) { return l.kind == "close"; });
+  auto close = sim.WaitFor([](const SimEvent& l) { return l.kind == "close"; });
   ASSERT_TRUE(close);
   EXPECT_EQ(close->Get("by"), "sim");
   EXPECT_EQ(close->Get("reason"), "close-after");
-  EXPECT_EQ(Hex(sim.Received("9100", close->Get("conn"))), "1B40004142");
+  EXPECT_EQ(ToHex(sim.Received("9100", std::stoi(close->Get("conn")))), "1B40004142");
   // The client sees the end of the connection.
   char b;
   EXPECT_LE(recv(c.get(), &b, 1, 0), 0);
@@ -80,7 +83,7 @@ TEST(Faults, CloseAfterTakesExactlyNBytesThenHangsUp) {
   SimProcess none({"--close-after", "0", "--port-print", "9300", "--port-config", "off"});
   ASSERT_TRUE(none.ready()) << none.failure();
   auto d = ConnectTcp("127.0.0.1", 9300);
-  ASSERT_TRUE(none.WaitFor([](const LogLine& l) { return l.kind == "close"; }));
+  ASSERT_TRUE(none.WaitFor([](const SimEvent& l) { return l.kind == "close"; }));
   EXPECT_LE(recv(d.get(), &b, 1, 0), 0);
 }
 
@@ -93,7 +96,7 @@ TEST(Faults, ReplyDelayAnswersLate) {
   SendAll(c.get(), {0x1B, 0x76});
   EXPECT_TRUE(RecvFor(c.get(), 4, milliseconds(250)).empty());
   Bytes late = RecvFor(c.get(), 4, milliseconds(2000));
-  EXPECT_EQ(Hex(late), "14000000");
+  EXPECT_EQ(ToHex(late), "14000000");
   EXPECT_GE(Clock::now() - start, milliseconds(400));
 }
 
@@ -108,9 +111,9 @@ TEST(Faults, ReplyBytesAnswersShort) {
     ASSERT_TRUE(sim.ready()) << sim.failure();
     auto c = ConnectTcp("127.0.0.1", 4000);
     SendAll(c.get(), {0x1B, 0x76});
-    EXPECT_EQ(Hex(RecvFor(c.get(), 16, milliseconds(300))), k.expect) << k.n;
+    EXPECT_EQ(ToHex(RecvFor(c.get(), 16, milliseconds(300))), k.expect) << k.n;
     // The query was seen even when nothing went back.
-    auto tx = sim.WaitFor([](const LogLine& l) { return l.kind == "tx"; });
+    auto tx = sim.WaitFor([](const SimEvent& l) { return l.kind == "tx"; });
     ASSERT_TRUE(tx);
     EXPECT_EQ(tx->Get("hex"), k.expect);
   }
@@ -122,15 +125,15 @@ TEST(Faults, ConnectionsBeyondTheLimitAreClosedAtOnce) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   std::vector<platform::UniqueFd> conns;
   for (int i = 0; i < 130; ++i) conns.push_back(ConnectTcp("127.0.0.1", 9100));
-  auto is_accept = [](const LogLine& l) { return l.kind == "accept"; };
+  auto is_accept = [](const SimEvent& l) { return l.kind == "accept"; };
   ASSERT_TRUE(sim.WaitForCount(is_accept, 130));
-  auto limited = [](const LogLine& l) { return l.kind == "close" && l.Get("reason") == "limit"; };
+  auto limited = [](const SimEvent& l) { return l.kind == "close" && l.Get("reason") == "limit"; };
   ASSERT_TRUE(sim.WaitForCount(limited, 2));
   EXPECT_EQ(sim.Count(limited), 2u);
   // The ones kept still work.
   SendAll(conns.front().get(), {0x1B, 0x76});
-  EXPECT_EQ(Hex(RecvFor(conns.front().get(), 4, milliseconds(1000))), "14000000");
+  EXPECT_EQ(ToHex(RecvFor(conns.front().get(), 4, milliseconds(1000))), "14000000");
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace testsim

@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/printer-sim/paper_describe.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/bytes.h"
 #include "tools/printer-sim/paper/escpos_interpreter.h"
 
 namespace {
 
 using papertest::DescribeAll;
+using papertest::Interpret;
 using Lines = std::vector<std::string>;
-
-std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width = paper::kDots80,
-                                   paper::CjkSet cjk = paper::CjkSet::kGbk) {
-  paper::Interpreter in({width, cjk});
-  auto items = in.Feed(bytes);
-  auto rest = in.Finish();
-  items.insert(items.end(), rest.begin(), rest.end());
-  return items;
-}
 
 struct Case {
   const char* name;
@@ -27,13 +19,15 @@ struct Case {
   int width = paper::kDots80;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name << " " << c.hex; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << " " << c.hex;
+}
 
 class InterpreterTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(InterpreterTable, ItemsAsPrinted) {
   const Case& c = GetParam();
-  EXPECT_EQ(DescribeAll(Interpret(testsim::FromHex(c.hex), c.width)), c.want) << c.hex;
+  EXPECT_EQ(DescribeAll(Interpret(testbytes::FromHex(c.hex), c.width)), c.want) << c.hex;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,14 +134,14 @@ TEST(Interpreter, LineWrapsAtThePrintableWidth) {
 
 TEST(Interpreter, Big5PrinterReadsBig5) {
   // 聯機 in Big5 is C1 70 BE F7; the same bytes on a GBK printer are other characters.
-  auto big5 = Interpret(testsim::FromHex("C170BEF70A"), paper::kDots80, paper::CjkSet::kBig5);
+  auto big5 = Interpret(testbytes::FromHex("C170BEF70A"), paper::kDots80, paper::CjkSet::kBig5);
   EXPECT_EQ(DescribeAll(big5), Lines{"line h=30 [x=0 BIG5 CJK 1x1 '聯機']"});
-  auto gbk = Interpret(testsim::FromHex("C170BEF70A"));
+  auto gbk = Interpret(testbytes::FromHex("C170BEF70A"));
   EXPECT_NE(DescribeAll(gbk), DescribeAll(big5));
 }
 
 TEST(Interpreter, SameItemsWhateverTheReadsAre) {
-  const paper::Bytes job = testsim::FromHex(
+  const paper::Bytes job = testbytes::FromHex(
       "1B401C210C1B6101C170BEF70A1D68501D6B49077B4232333435360A1B700032C81D564200"
       "1F1B1F9100494400CA010203041B1F5501");
   const auto whole = DescribeAll(Interpret(job));

@@ -9,10 +9,13 @@
 #include <regex>
 #include <thread>
 
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/wait.h"
 
-namespace simtest {
+namespace testsim {
 namespace {
 
 using std::chrono::milliseconds;
@@ -25,19 +28,20 @@ class PrinterNamespace {
  public:
   PrinterNamespace() : name_("psim" + std::to_string(getpid())) {
     host_if_ = "ph" + std::to_string(getpid() % 100000);
-    ok_ = Run({"ip", "netns", "add", name_}) == 0;
+    ok_ = testnet::RunProgram({"ip", "netns", "add", name_}) == 0;
     if (!ok_) return;
     created_ = true;
-    ok_ = Run({"ip", "link", "add", host_if_, "type", "veth", "peer", "name", "vp", "netns",
-               name_}) == 0 &&
-          Run({"ip", "addr", "add", "10.77.0.1/24", "dev", host_if_}) == 0 &&
-          Run({"ip", "link", "set", host_if_, "up"}) == 0 &&
-          Run({"ip", "-n", name_, "link", "set", "lo", "up"}) == 0 &&
-          Run({"ip", "-n", name_, "addr", "add", "10.77.0.100/24", "dev", "vp"}) == 0 &&
-          Run({"ip", "-n", name_, "link", "set", "vp", "up"}) == 0;
+    ok_ = testnet::RunProgram({"ip", "link", "add", host_if_, "type", "veth", "peer", "name", "vp",
+                               "netns", name_}) == 0 &&
+          testnet::RunProgram({"ip", "addr", "add", "10.77.0.1/24", "dev", host_if_}) == 0 &&
+          testnet::RunProgram({"ip", "link", "set", host_if_, "up"}) == 0 &&
+          testnet::RunProgram({"ip", "-n", name_, "link", "set", "lo", "up"}) == 0 &&
+          testnet::RunProgram({"ip", "-n", name_, "addr", "add", "10.77.0.100/24", "dev", "vp"}) ==
+              0 &&
+          testnet::RunProgram({"ip", "-n", name_, "link", "set", "vp", "up"}) == 0;
   }
   ~PrinterNamespace() {
-    if (created_) Run({"ip", "netns", "del", name_});
+    if (created_) testnet::RunProgram({"ip", "netns", "del", name_});
   }
   bool ok() const { return ok_; }
   const std::string& name() const { return name_; }
@@ -46,7 +50,7 @@ class PrinterNamespace {
     std::vector<std::string> argv = {"ip", "-n", name_};
     argv.insert(argv.end(), what.begin(), what.end());
     std::string out;
-    Run(argv, &out);
+    testnet::RunProgram(argv, &out);
     return out;
   }
 
@@ -68,12 +72,10 @@ Bytes Preamble() {
 }
 
 platform::UniqueFd ConnectWithin(const std::string& addr, milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    auto fd = ConnectTcp(addr, 9100);
-    if (fd.valid() || std::chrono::steady_clock::now() >= end) return fd;
-    std::this_thread::sleep_for(milliseconds(20));
-  }
+  platform::UniqueFd fd;
+  testwait::WaitUntil([&] { return (fd = ConnectTcp(addr, 9100)).valid(); }, limit,
+                      milliseconds(20));
+  return fd;
 }
 
 TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
@@ -96,16 +98,16 @@ TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
     SendAll(c.get(), Preamble());
     SendAll(c.get(),
             {0x1F, 0x1B, 0x1F, 0x91, 0x00, 0x49, 0x44, 0x00, 0xCA, 0x0A, 0x00, 0xFF, 0x07});
-    auto applied = sim.WaitFor([](const LogLine& l) { return l.kind == "apply"; });
-    ASSERT_TRUE(applied) << sim.Lines().back().raw;
+    auto applied = sim.WaitFor([](const SimEvent& l) { return l.kind == "apply"; });
+    ASSERT_TRUE(applied) << sim.Events().back().raw;
     EXPECT_EQ(applied->Get("new"), old_mac.substr(0, 6) + "0a:00:ff:07");
   }
   EXPECT_EQ(Mac(ns.Show({"link", "show", "vp"})), old_mac.substr(0, 6) + "0a:00:ff:07");
   // The computer's side learns the new hardware address afresh.
-  simtest::Run({"ip", "neigh", "flush", "dev", ns.host_if()});
+  testnet::RunProgram({"ip", "neigh", "flush", "dev", ns.host_if()});
   ASSERT_TRUE(ConnectWithin("10.77.0.100", milliseconds(2000)).valid());
   std::string neigh;
-  simtest::Run({"ip", "neigh", "show", "10.77.0.100"}, &neigh);
+  testnet::RunProgram({"ip", "neigh", "show", "10.77.0.100"}, &neigh);
   EXPECT_NE(neigh.find(old_mac.substr(0, 6) + "0a:00:ff:07"), std::string::npos) << neigh;
 
   // The address: the printer drops its connections, pauses, and answers at the new address.
@@ -114,10 +116,10 @@ TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
   SendAll(c.get(), Preamble());
   SendAll(c.get(), {0x1F, 0x1B, 0x1F, 0x91, 0x00, 0x49, 0x50, 10, 77, 0, 55});
   EXPECT_TRUE(RecvFor(c.get(), 1, milliseconds(2000)).empty());  // closed by the printer
-  ASSERT_TRUE(sim.WaitFor([](const LogLine& l) { return l.kind == "reboot"; }));
-  auto applied =
-      sim.WaitFor([](const LogLine& l) { return l.kind == "apply" && l.Get("what") == "address"; });
-  ASSERT_TRUE(applied) << sim.Lines().back().raw;
+  ASSERT_TRUE(sim.WaitFor([](const SimEvent& l) { return l.kind == "reboot"; }));
+  auto applied = sim.WaitFor(
+      [](const SimEvent& l) { return l.kind == "apply" && l.Get("what") == "address"; });
+  ASSERT_TRUE(applied) << sim.Events().back().raw;
   EXPECT_EQ(applied->Get("old"), "10.77.0.100/24");
   EXPECT_EQ(applied->Get("new"), "10.77.0.55/24");
   std::string addrs = ns.Show({"-4", "addr", "show", "dev", "vp"});
@@ -128,7 +130,7 @@ TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
   ASSERT_TRUE(fresh.valid());
   SendAll(fresh.get(), {0xD6, 0xD8, 0xC9, 0xE8, 0x49, 0x50, 0xB3, 0xC9, 0xB9, 0xA6,
                         0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x21});
-  auto confirm = sim.WaitFor([](const LogLine& l) { return l.kind == "confirm"; });
+  auto confirm = sim.WaitFor([](const SimEvent& l) { return l.kind == "confirm"; });
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->Get("text"), "重设IP成功.........!");
   EXPECT_EQ(sim.Stop(), 0);
@@ -151,4 +153,4 @@ TEST(NetnsApply, RefusedOutsideANamespaceOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace testsim

@@ -1,23 +1,24 @@
-// One line of text per paper item, so that tests compare what came out of the interpreter with
-// a table.
+// The interpreter run over a whole job, and one line of text per paper item, so that tests compare
+// what came out of the interpreter with a table.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/support/bytes.h"
+#include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper/paper_model.h"
 
 namespace papertest {
 
-inline std::string HexOf(const paper::Bytes& b) {
-  std::string s;
-  for (auto v : b) {
-    char x[3];
-    std::snprintf(x, sizeof x, "%02X", v);
-    s += x;
-  }
-  return s;
+// Every item the interpreter makes of one whole job, the ones held back to its end included.
+inline std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width = paper::kDots80,
+                                          paper::CjkSet cjk = paper::CjkSet::kGbk) {
+  paper::Interpreter in({width, cjk});
+  auto items = in.Feed(bytes);
+  auto rest = in.Finish();
+  items.insert(items.end(), rest.begin(), rest.end());
+  return items;
 }
 
 inline const char* FontName(paper::FontKind f) {
@@ -37,8 +38,9 @@ inline std::string Describe(const paper::Item& item) {
   } else if (const auto* f = std::get_if<Feed>(&item)) {
     s = "feed " + std::to_string(f->dots);
   } else if (const auto* b = std::get_if<Barcode>(&item)) {
-    s = "barcode " + b->symbology + " " + HexOf(b->data) + " w=" + std::to_string(b->module) +
-        " h=" + std::to_string(b->height) + " hri=" + std::to_string(b->hri);
+    s = "barcode " + b->symbology + " " + testbytes::ToHex(b->data) +
+        " w=" + std::to_string(b->module) + " h=" + std::to_string(b->height) +
+        " hri=" + std::to_string(b->hri);
   } else if (const auto* im = std::get_if<Image>(&item)) {
     s = "image " + std::to_string(im->width_bytes * 8) + "x" + std::to_string(im->rows);
   } else if (const auto* c = std::get_if<Cut>(&item)) {
@@ -47,7 +49,7 @@ inline std::string Describe(const paper::Item& item) {
     s = "pulse pin" + std::to_string(p->pin) + " " + std::to_string(p->on_ms) + "/" +
         std::to_string(p->off_ms);
   } else if (const auto* u = std::get_if<Unknown>(&item)) {
-    s = "unknown " + u->why + " " + HexOf(u->bytes);
+    s = "unknown " + u->why + " " + testbytes::ToHex(u->bytes);
   } else if (const auto* n = std::get_if<Note>(&item)) {
     s = "note " + n->name + (n->value.empty() ? "" : " " + n->value);
   }

@@ -5,23 +5,26 @@
 #include <QImage>
 #include <filesystem>
 
-#include "tests/printer-sim/sim_harness.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
 #include "tillora/protocol/TestPage.h"
 #include "tools/printer-sim/options.h"
 
-namespace simtest {
+namespace testsim {
 namespace {
+
+using testbytes::FromHex;
 
 namespace fs = std::filesystem;
 
 auto Kind(const std::string& k) {
-  return [k](const LogLine& l) { return l.kind == k; };
+  return [k](const SimEvent& l) { return l.kind == k; };
 }
 
-std::vector<LogLine> LinesOf(const SimProcess& sim, const std::string& kind) {
-  std::vector<LogLine> out;
-  for (const auto& l : sim.Lines()) {
+std::vector<SimEvent> LinesOf(const SimProcess& sim, const std::string& kind) {
+  std::vector<SimEvent> out;
+  for (const auto& l : sim.Events()) {
     if (l.kind == kind) out.push_back(l);
   }
   return out;
@@ -190,4 +193,4 @@ TEST(Guard, ThePrintersOwnDefaultAndCheck) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace testsim

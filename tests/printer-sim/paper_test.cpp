@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "tests/printer-sim/paper_describe.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/bytes.h"
 #include "tillora/protocol/Barcode.h"
 #include "tillora/protocol/TestPage.h"
 #include "tools/printer-sim/paper/escpos_interpreter.h"
@@ -24,14 +24,7 @@ namespace {
 
 using namespace zbar;
 
-std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width,
-                                   paper::CjkSet cjk = paper::CjkSet::kGbk) {
-  paper::Interpreter in({width, cjk});
-  auto items = in.Feed(bytes);
-  auto rest = in.Finish();
-  items.insert(items.end(), rest.begin(), rest.end());
-  return items;
-}
+using papertest::Interpret;
 
 struct Decoded {
   std::string type;
@@ -85,7 +78,9 @@ struct SymbologyCase {
   std::string want;  // what the scanner reads
 };
 
-void PrintTo(const SymbologyCase& c, std::ostream* os) { *os << c.hex_sample; }
+void PrintTo(const SymbologyCase& c, std::ostream* os) {
+  *os << c.hex_sample;
+}
 
 class EverySymbology : public ::testing::TestWithParam<SymbologyCase> {};
 
@@ -129,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Barcode, ModuleWidthHeightAndHumanReadableLine) {
   // GS w 2, GS h 50, GS H 2 (below): the bars are 50 dots high, the text under them.
-  const Bytes job = testsim::FromHex(
+  const Bytes job = testbytes::FromHex(
       "1D77021D68321D48021D6B4907"
       "7B42323334353600");
   auto items = Interpret(job, paper::kDots80);
@@ -157,7 +152,7 @@ TEST(Barcode, ModuleWidthHeightAndHumanReadableLine) {
 
 TEST(Barcode, DataTheSymbologyRefusesIsAMarkedBox) {
   // UPC-A with letters: the printer prints nothing readable; the paper says why.
-  auto items = Interpret(testsim::FromHex("1D6B410341424300"), paper::kDots80);
+  auto items = Interpret(testbytes::FromHex("1D6B410341424300"), paper::kDots80);
   ASSERT_TRUE(std::holds_alternative<paper::Barcode>(items[0]));
   QImage strip = paper::RenderItem(items[0], paper::kDots80);
   EXPECT_TRUE(Scan(strip).empty());
@@ -236,9 +231,9 @@ TEST(PaperWindow, RollGrowsFromThePrintersThreadNewestInView) {
   window.show();
   auto* roll = window.widget();
   const int before = roll->height();
-  const auto items = Interpret(testsim::FromHex("1B40414243440A1B6414"
-                                                "1D564200"
-                                                "45460A"),
+  const auto items = Interpret(testbytes::FromHex("1B40414243440A1B6414"
+                                                  "1D564200"
+                                                  "45460A"),
                                paper::kDots58);
   // The printer loop runs on a thread of its own and hands the items over from there.
   std::thread printer([&] { window.Printed(printersim::JobInfo{1, "9100", 1, ""}, items); });

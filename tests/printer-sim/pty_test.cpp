@@ -4,16 +4,20 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
 
-namespace simtest {
+namespace testsim {
 namespace {
+
+using testbytes::FromHex;
+using testbytes::ToHex;
 
 using std::chrono::milliseconds;
 
 bool HasLine(const SimProcess& sim, const std::map<std::string, std::string>& want) {
   return sim
-      .WaitFor([&](const LogLine& l) {
+      .WaitFor([&](const SimEvent& l) {
         if (l.kind != "line") return false;
         for (const auto& [k, v] : want) {
           if (l.Get(k) != v) return false;
@@ -27,12 +31,12 @@ TEST(Pty, RecordsBytesAndTheLineSettingsThatWereSet) {
   // --refuse: no TCP port, so no namespace is needed.
   SimProcess sim({"--pty", "--refuse"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  ASSERT_EQ(sim.pty_path().rfind("/dev/pts/", 0), 0u) << sim.pty_path();
-  auto logged = sim.WaitFor([](const LogLine& l) { return l.kind == "pty"; });
+  ASSERT_EQ(sim.ptyPath().rfind("/dev/pts/", 0), 0u) << sim.ptyPath();
+  auto logged = sim.WaitFor([](const SimEvent& l) { return l.kind == "pty"; });
   ASSERT_TRUE(logged);
-  EXPECT_EQ(logged->Get("path"), sim.pty_path());
+  EXPECT_EQ(logged->Get("path"), sim.ptyPath());
 
-  platform::UniqueFd port(open(sim.pty_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  platform::UniqueFd port(open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(port.valid());
   termios t{};
   ASSERT_EQ(tcgetattr(port.get(), &t), 0);
@@ -42,14 +46,14 @@ TEST(Pty, RecordsBytesAndTheLineSettingsThatWereSet) {
   ASSERT_EQ(tcsetattr(port.get(), TCSANOW, &t), 0);
   const Bytes job = {0x1B, 0x40, 0x1B, 0x70, 0x00, 0x32, 0xC8, 0x0A, 0x0D};
   ASSERT_EQ(write(port.get(), job.data(), job.size()), static_cast<ssize_t>(job.size()));
-  ASSERT_TRUE(sim.WaitForCount([](const LogLine& l) { return l.kind == "rx"; }, 1));
+  ASSERT_TRUE(sim.WaitForCount([](const SimEvent& l) { return l.kind == "rx"; }, 1));
   EXPECT_TRUE(HasLine(
       sim,
       {{"baud", "19200"}, {"data", "8"}, {"parity", "none"}, {"stop", "1"}, {"crtscts", "0"}}));
   // Nothing added or translated on the way (no CR/LF mapping, no echo).
   auto all = [&] {
     Bytes b;
-    for (const auto& l : sim.Lines()) {
+    for (const auto& l : sim.Events()) {
       if (l.kind == "rx" && l.Get("port") == "pty") {
         Bytes part = FromHex(l.Get("hex"));
         b.insert(b.end(), part.begin(), part.end());
@@ -57,7 +61,7 @@ TEST(Pty, RecordsBytesAndTheLineSettingsThatWereSet) {
     }
     return b;
   };
-  EXPECT_EQ(Hex(all()), Hex(job));
+  EXPECT_EQ(ToHex(all()), ToHex(job));
 
   // A change without data is noticed too. (The kernel's pty driver keeps 8 data bits and no
   // parity whatever is asked, so those two cannot change here.)
@@ -73,17 +77,17 @@ TEST(Pty, RecordsBytesAndTheLineSettingsThatWereSet) {
 TEST(Pty, StatusQueryIsAnsweredOnTheSerialLine) {
   SimProcess sim({"--pty", "--refuse", "--status", "1C000000"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  platform::UniqueFd port(open(sim.pty_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  platform::UniqueFd port(open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(port.valid());
   const std::uint8_t q[] = {0x1B, 0x76};
   ASSERT_EQ(write(port.get(), q, 2), 2);
-  EXPECT_EQ(Hex(RecvFor(port.get(), 4, milliseconds(1000))), "1C000000");
+  EXPECT_EQ(ToHex(RecvFor(port.get(), 4, milliseconds(1000))), "1C000000");
   // The port can be closed and opened again by the next program.
-  port.reset(open(sim.pty_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  port.reset(open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(port.valid());
   ASSERT_EQ(write(port.get(), q, 2), 2);
-  EXPECT_EQ(Hex(RecvFor(port.get(), 4, milliseconds(1000))), "1C000000");
+  EXPECT_EQ(ToHex(RecvFor(port.get(), 4, milliseconds(1000))), "1C000000");
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace testsim

@@ -9,14 +9,17 @@
 #include <regex>
 #include <set>
 
-#include "tests/printer-sim/sim_harness.h"
 #include "tests/support/netns.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
 
-namespace simtest {
+namespace testsim {
 namespace {
 
+using testbytes::ToHex;
+
 auto Kind(const std::string& k) {
-  return [k](const LogLine& l) { return l.kind == k; };
+  return [k](const SimEvent& l) { return l.kind == k; };
 }
 
 TEST(Recording, BytesOfConcurrentConnectionsAreRecordedExactly) {
@@ -41,7 +44,7 @@ TEST(Recording, BytesOfConcurrentConnectionsAreRecordedExactly) {
   b.reset();
   ASSERT_TRUE(sim.WaitForCount(Kind("close"), 2));
 
-  auto lines = sim.Lines();
+  auto lines = sim.Events();
   std::map<std::string, std::string> conn_of_port;
   for (const auto& l : lines) {
     if (l.kind == "accept") conn_of_port[l.Get("port")] = l.Get("conn");
@@ -50,8 +53,8 @@ TEST(Recording, BytesOfConcurrentConnectionsAreRecordedExactly) {
   EXPECT_NE(conn_of_port["9100"], conn_of_port["4000"]);
   Bytes expect_a = cut;
   expect_a.push_back(0x00);
-  EXPECT_EQ(Hex(sim.Received("9100", conn_of_port["9100"])), Hex(expect_a));
-  EXPECT_EQ(Hex(sim.Received("4000", conn_of_port["4000"])), Hex(every_value));
+  EXPECT_EQ(ToHex(sim.Received("9100", std::stoi(conn_of_port["9100"]))), ToHex(expect_a));
+  EXPECT_EQ(ToHex(sim.Received("4000", std::stoi(conn_of_port["4000"]))), ToHex(every_value));
   for (const auto& l : lines) {
     if (l.kind == "close") {
       EXPECT_EQ(l.Get("by"), "peer") << l.raw;
@@ -73,10 +76,10 @@ TEST(Recording, ConnectionsOneAfterAnotherGetTheirOwnNumbers) {
   }
   ASSERT_TRUE(sim.WaitForCount(Kind("close"), 10));
   std::set<std::string> conns;
-  for (const auto& l : sim.Lines()) {
+  for (const auto& l : sim.Events()) {
     if (l.kind != "accept") continue;
     conns.insert(l.Get("conn"));
-    Bytes got = sim.Received("9100", l.Get("conn"));
+    Bytes got = sim.Received("9100", std::stoi(l.Get("conn")));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1], 0x0A);
   }
@@ -98,7 +101,7 @@ TEST(Recording, EachReadIsOneLineAndReassemblesInOrder) {
     ASSERT_TRUE(sim.WaitForCount(Kind("rx"), static_cast<std::size_t>(piece + 1)));
   }
   EXPECT_EQ(sim.Count(Kind("rx")), 5u);
-  EXPECT_EQ(Hex(sim.Received("9100", "1")), Hex(all));
+  EXPECT_EQ(ToHex(sim.Received("9100", 1)), ToHex(all));
 }
 
 TEST(Recording, PortsCanBeMovedOrSwitchedOff) {
@@ -118,7 +121,7 @@ TEST(Recording, LogCanGoToStandardOutput) {
   RunResult r =
       RunSim({"--log", "-", "--refuse", "--status", "01020304"}, std::chrono::milliseconds(300));
   EXPECT_EQ(r.status, 0);
-  auto lines = ParseLog(r.out);
+  auto lines = ParseSimLog(r.out);
   std::vector<std::string> kinds;
   for (const auto& l : lines) kinds.push_back(l.kind);
   EXPECT_NE(std::find(kinds.begin(), kinds.end(), "ready"), kinds.end()) << r.out;
@@ -188,4 +191,4 @@ TEST(Recording, APortInUseStopsTheStartWithAMessage) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace testsim

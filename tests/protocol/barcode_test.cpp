@@ -4,9 +4,13 @@
 
 #include <string>
 
+#include "tests/support/bytes.h"
 #include "tillora/resources/strings.h"
 
 namespace {
+
+using testbytes::Ascii;
+using testbytes::Concat;
 
 // The data bytes each row's samples stand for; both samples of a row give the same bytes.
 const Bytes kSampleData[7] = {
@@ -103,16 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"hex_last_two_digits", "1ff 0A a", true, {0xFF, 0x0A, 0x0A}},
         TokenCase{"hex_zero_kept", "00 00", true, {0x00, 0x00}}),
     [](const testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes Ascii(std::string_view s) {
-  return Bytes(s.begin(), s.end());
-}
 
 TEST(BuildBarcode, UpcASampleCommandAndTextLine) {
   const auto& row = kBarcodeSymbologies[0];

@@ -4,28 +4,14 @@
 #include <string>
 
 #include "platform/text_codec.h"
+#include "tests/support/bytes.h"
 #include "tillora/protocol/TestPage.h"
 #include "tillora/resources/strings.h"
 
 namespace {
 
-Bytes Hex(std::string_view spaced) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < spaced.size();) {
-    if (spaced[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(
-        static_cast<std::uint8_t>(std::stoi(std::string(spaced.substr(i, 2)), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
-
-Bytes Ascii(std::string_view s) {
-  return Bytes(s.begin(), s.end());
-}
+using testbytes::Ascii;
+using testbytes::FromHex;
 
 // The header rows with Big5 text and the Traditional text each one must read as.
 struct HeaderRow {
@@ -76,7 +62,7 @@ Bytes Section(unsigned page) {
 Bytes ExpectedBody() {
   Bytes body;
   for (const auto& row : kHeader) {
-    const Bytes b = Hex(row.bytes);
+    const Bytes b = FromHex(row.bytes);
     body.insert(body.end(), b.begin(), b.end());
   }
   EXPECT_EQ(body.size(), 292u);
@@ -162,7 +148,7 @@ TEST(TestPage, BodyIsHeaderAndCodePageSections) {
 TEST(TestPage, HeaderTextIsTraditionalChineseInBig5) {
   for (const auto& row : kHeader) {
     if (row.text == nullptr) continue;
-    EXPECT_EQ(platform::Big5ToUtf8(Hex(row.bytes)), row.text);
+    EXPECT_EQ(platform::Big5ToUtf8(FromHex(row.bytes)), row.text);
   }
   const Bytes body = Body();
   EXPECT_EQ(platform::Big5ToUtf8(Bytes(body.begin() + 11, body.begin() + 20)), "聯機測試\n");

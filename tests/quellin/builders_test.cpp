@@ -8,17 +8,12 @@
 #include "quellin/protocol/ModuleAnswer.h"
 #include "quellin/protocol/ModuleCommands.h"
 #include "quellin/ui/WindowRules.h"
+#include "tests/support/bytes.h"
 
 namespace {
 
-Bytes Ascii(const std::string& s) {
-  return Bytes(s.begin(), s.end());
-}
-
-Bytes Concat(Bytes head, const Bytes& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
+using testbytes::Ascii;
+using testbytes::Concat;
 
 TEST(ModuleCommands, SettingsAreHeadWithByteCountModulo256ThenEveryByte) {
   const Bytes b21 = Ascii(std::string(21, 'N'));
@@ -50,7 +45,7 @@ TEST(ModuleCommands, SettingsAreHeadWithByteCountModulo256ThenEveryByte) {
     SCOPED_TRACE(c.what);
     const Bytes got = c.name ? BuildNameSetCommand(c.text) : BuildPasswordSetCommand(c.text);
     const Bytes head = {0x1F, 0x11, static_cast<std::uint8_t>(c.name ? 0x08 : 0x09), c.length};
-    EXPECT_EQ(got, Concat(head, c.text));
+    EXPECT_EQ(got, Concat({head, c.text}));
   }
   EXPECT_EQ(BuildNameSetCommand(Ascii("ABC")), (Bytes{0x1F, 0x11, 0x08, 0x03, 0x41, 0x42, 0x43}));
   EXPECT_EQ(BuildNameSetCommand({}), (Bytes{0x1F, 0x11, 0x08, 0x00}));

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
 #include "tests/quellin/quellin_fixture.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -26,6 +27,16 @@
 namespace qtest {
 
 using Bytes = std::vector<unsigned char>;
+
+// The device that a descriptor or a path refers to.
+inline dev_t DeviceOf(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 ? st.st_rdev : 0;
+}
+inline dev_t DeviceOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_rdev : 0;
+}
 
 // Reads from a pty master until want bytes came or timeoutMs passed. Unlike a plain read loop it
 // rides out the moments when the program has the slave closed (a reopen), in which the master

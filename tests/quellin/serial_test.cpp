@@ -12,35 +12,20 @@
 #include "platform/clock.h"
 #include "platform/text_codec.h"
 #include "quellin/resources/strings.h"
-#include "tests/platform/pty_pair.h"
-#include "tests/platform/temp_dir.h"
 #include "tests/quellin/quellin_fixture.h"
 #include "tests/quellin/write_spy.h"
+#include "tests/support/bytes.h"
+#include "tests/support/fd_read.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qtest::Bytes;
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes Ascii(const std::string& s) {
-  return Bytes(s.begin(), s.end());
-}
-
-// The device that a descriptor or a path refers to.
-dev_t DeviceOf(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 ? st.st_rdev : 0;
-}
-dev_t DeviceOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_rdev : 0;
-}
+using qtest::DeviceOf;
+using testbytes::Ascii;
+using testbytes::Concat;
 
 bool FreeForAnExclusiveOpen(const std::string& path) {
   return platform::OpenCharDevice(path, {}, nullptr).valid();
@@ -85,7 +70,7 @@ class QuellinSerial : public qtest::QuellinWindow {
   }
 
   Bytes Received(std::size_t want, int timeoutMs = 300) {
-    return testpty::Read(pty.master.get(), want, timeoutMs);
+    return testio::ReadUntilQuiet(pty.master.get(), want, timeoutMs);
   }
 
   testpty::PtyPair pty = testpty::OpenPty();
@@ -198,7 +183,7 @@ TEST_F(QuellinSerial, SettingsGoOutAsHeadThenTextInTwoWritesInGbk) {
     spy::ScopedWriteWatch watch(pty.slavePath.c_str());
     ASSERT_TRUE(watch.ok);
     Click(c.button);
-    const Bytes all = Join({c.head, c.body});
+    const Bytes all = Concat({c.head, c.body});
     EXPECT_EQ(Received(all.size()), all);
     EXPECT_TRUE(Received(1, 50).empty());
     // The head in a write of its own; then the text, whose zero bytes need no call at all.
@@ -229,7 +214,7 @@ TEST_F(QuellinSerial, PortIsReopenedAfterTheWriteWithItsSettingsAgain) {
   dlg.SetDlgItemText(IDC_NAME, "XY");
   Click(IDC_NAME_SET);
   EXPECT_EQ(Received(6), (Bytes{0x1F, 0x11, 0x08, 0x02, 'X', 'Y'}));
-  EXPECT_TRUE(testpty::Read(next.master.get(), 1, 50).empty());
+  EXPECT_TRUE(testio::ReadUntilQuiet(next.master.get(), 1, 50).empty());
   ExpectState(LinkView::ConnectedSerial);
   EXPECT_EQ(DeviceOf(g_hLink.fd()), DeviceOf(next.slavePath));
   EXPECT_TRUE(FreeForAnExclusiveOpen(pty.slavePath)) << "the first port was closed";
@@ -242,7 +227,7 @@ TEST_F(QuellinSerial, PortIsReopenedAfterTheWriteWithItsSettingsAgain) {
   platform::SetClock(&clock);
   Click(IDC_PASSWORD_QUERY);
   platform::SetClock(nullptr);
-  EXPECT_EQ(testpty::Read(next.master.get(), 3), (Bytes{0x1F, 0x11, 0x0A}));
+  EXPECT_EQ(testio::ReadUntilQuiet(next.master.get(), 3, 1000), (Bytes{0x1F, 0x11, 0x0A}));
 }
 
 TEST_F(QuellinSerial, PortThatCannotBeReopenedEndsDisconnectedWithTheMessage) {
@@ -314,7 +299,7 @@ TEST_F(QuellinSerial, PasswordIsWrittenNowhereButToThePort) {
   Click(IDC_PASSWORD_SET);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Received(10), Join({{0x1F, 0x11, 0x09, 0x06}, Ascii(secret)}));
+  EXPECT_EQ(Received(10), Concat({{0x1F, 0x11, 0x09, 0x06}, Ascii(secret)}));
   EXPECT_EQ(out.find(secret), std::string::npos);
   EXPECT_EQ(err.find(secret), std::string::npos);
   EXPECT_TRUE(recorder.records().empty());

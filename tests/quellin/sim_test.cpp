@@ -1,22 +1,22 @@
 // End to end with the virtual printer serving a pty as its serial port: every byte of a run of
 // commands arrives, across the reopen after each one, at the line settings the tool asked for.
 #include "platform/clock.h"
-#include "tests/printer-sim/sim_harness.h"
 #include "tests/quellin/quellin_fixture.h"
+#include "tests/support/sim_process.h"
 
 namespace {
 
 using qtest::QuellinWindow;
-using simtest::Bytes;
+using testbytes::Bytes;
 
 TEST_F(QuellinWindow, VirtualPrinterReceivesEveryCommandWholeAtTheChosenLine) {
-  simtest::SimProcess sim({"--pty", "--refuse"});
+  testsim::SimProcess sim({"--pty", "--refuse"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  TypeInto(IDC_PORT, sim.pty_path());
+  TypeInto(IDC_PORT, sim.ptyPath());
   TypeInto(IDC_BAUD, "38400");
   Click(IDC_CONNECTION);
   ExpectState(LinkView::ConnectedSerial);
-  ASSERT_TRUE(sim.WaitFor([](const simtest::LogLine& l) {
+  ASSERT_TRUE(sim.WaitFor([](const testsim::SimEvent& l) {
     return l.kind == "line" && l.Get("baud") == "38400" && l.Get("data") == "8" &&
            l.Get("parity") == "none" && l.Get("stop") == "1" && l.Get("crtscts") == "1";
   }));
@@ -41,9 +41,9 @@ TEST_F(QuellinWindow, VirtualPrinterReceivesEveryCommandWholeAtTheChosenLine) {
   platform::SetClock(nullptr);
   expected.insert(expected.end(), {0x1F, 0x11, 0x0A});
 
-  auto receivedAll = [&] { return sim.Received("pty", "0").size() >= expected.size(); };
-  for (int i = 0; i < 200 && !receivedAll(); ++i) QTest::qWait(10);
-  EXPECT_EQ(simtest::Hex(sim.Received("pty", "0")), simtest::Hex(expected));
+  auto receivedAll = [&] { return sim.Received("pty", 0).size() >= expected.size(); };
+  EXPECT_TRUE(QTest::qWaitFor(receivedAll, 2000));
+  EXPECT_EQ(testbytes::ToHex(sim.Received("pty", 0)), testbytes::ToHex(expected));
   ExpectState(LinkView::ConnectedSerial);
   ASSERT_EQ(recorder.records().size(), 1u);
   EXPECT_EQ(recorder.records()[0].text, "The Bluetooth module did not answer within 1 second.");

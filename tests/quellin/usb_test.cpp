@@ -6,29 +6,22 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
 #include "tests/quellin/quellin_fixture.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/fd_read.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qtest::Bytes;
-
-dev_t DeviceOf(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 ? st.st_rdev : 0;
-}
-dev_t DeviceOf(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? st.st_rdev : 0;
-}
+using qtest::DeviceOf;
 
 // A printer's far side: what its USB node receives.
 struct Printer {
   Printer() : pty(testpty::OpenPty()) { testpty::MakeRaw(pty.master.get()); }
   Bytes Received(std::size_t want, int timeoutMs = 300) {
-    return testpty::Read(pty.master.get(), want, timeoutMs);
+    return testio::ReadUntilQuiet(pty.master.get(), want, timeoutMs);
   }
   testpty::PtyPair pty;
 };

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "shell_fixture.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/pty_pair.h"
 #include "tillora/shell/DeviceWatcher.h"
 
 using namespace shelltest;
@@ -92,7 +92,7 @@ TEST(DeviceWatcher, EveryEventWaitingOnTheDescriptorReachesTheWindowOnce) {
   }
   // Gone with its watcher: later events reach nobody.
   ASSERT_EQ(write(writeEnd.get(), "e", 1), 1);
-  QTest::qWait(50);
+  QTest::qWait(50);  // time for a call that must not come: nothing to poll for
   EXPECT_EQ(calls, 4);
 }
 

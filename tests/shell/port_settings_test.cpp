@@ -4,7 +4,8 @@
 
 #include "platform/clock.h"
 #include "shell_fixture.h"
-#include "tests/platform/pty_pair.h"
+#include "tests/support/fd_read.h"
+#include "tests/support/pty_pair.h"
 #include "tillora/protocol/DeviceCommands.h"
 #include "tillora/shell/BaudRateDlg.h"
 
@@ -203,7 +204,8 @@ TEST_F(PortSettingsTest, ATypedNameAndRateAreWhatTheNextSerialCommandUses) {
   ASSERT_EQ(dlg->m_comName, port.slavePath);
   Click(*dlg, 1044);
   Click(*dlg, 1042);  // OpDrawer
-  EXPECT_EQ(testpty::Read(port.master.get(), kDrawerKickCommand.size()), kDrawerKickCommand);
+  EXPECT_EQ(testio::ReadUntilQuiet(port.master.get(), kDrawerKickCommand.size(), 1000),
+            kDrawerKickCommand);
   const termios line = testpty::SlaveSettings(port.master.get());
   EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B19200));
   EXPECT_TRUE(recorder.records().empty());
@@ -216,7 +218,7 @@ TEST_F(PortSettingsTest, ATypedNameAndRateAreWhatTheNextSerialCommandUses) {
   Click(*dlg, 1042);
   ASSERT_EQ(recorder.records().size(), 1u);
   EXPECT_EQ(recorder.records()[0].text, "连接失败!");
-  EXPECT_TRUE(testpty::Read(port.master.get(), 1, 50).empty());
+  EXPECT_TRUE(testio::ReadUntilQuiet(port.master.get(), 1, 50).empty());
   platform::SetClock(nullptr);
 }
 

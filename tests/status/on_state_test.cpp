@@ -13,8 +13,8 @@
 namespace statustest {
 namespace {
 
-using simtest::LogLine;
-using simtest::SimProcess;
+using testsim::SimEvent;
+using testsim::SimProcess;
 
 class MainWindowScope {
  public:
@@ -60,10 +60,10 @@ TEST(OnState, WithComChosenTheMonitorStillPollsOverTcpTheAddressOfControl1003) {
   EXPECT_TRUE(rec.records().empty());
   EXPECT_EQ(sim.Count(IsStatusAccept), 1u);
   EXPECT_EQ(
-      sim.Count([](const LogLine& l) { return l.kind == "accept" && l.Get("port") != "4000"; }),
+      sim.Count([](const SimEvent& l) { return l.kind == "accept" && l.Get("port") != "4000"; }),
       0u);
   // The monitor object went when the handler returned, and its connection with it.
-  EXPECT_TRUE(sim.WaitFor([](const LogLine& l) {
+  EXPECT_TRUE(sim.WaitFor([](const SimEvent& l) {
     return l.kind == "close" && l.Get("port") == "4000" && l.Get("by") == "peer";
   }));
 }

@@ -18,10 +18,10 @@
 namespace statustest {
 namespace {
 
-using simtest::ControlRequest;
-using simtest::LogLine;
-using simtest::SimProcess;
 using std::chrono::milliseconds;
+using testsim::ControlRequest;
+using testsim::SimEvent;
+using testsim::SimProcess;
 
 constexpr Boxes kNone = {0, 0, 0, 0, 0, 0};
 // 7F 80 08 00: every flag but the drawer, whose bit reads "closed".
@@ -34,7 +34,7 @@ void ExpectRecord(const dk::MessageRecord& r, bool english) {
   EXPECT_EQ(r.ownerCaption, "Status");
 }
 
-bool ClosedByUs(const LogLine& l, const std::string& conn) {
+bool ClosedByUs(const SimEvent& l, const std::string& conn) {
   return l.kind == "close" && l.Get("port") == "4000" && l.Get("conn") == conn &&
          l.Get("by") == "peer";
 }
@@ -141,7 +141,7 @@ TEST(StatusMonitor, BoxesFollowThePrinterStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
-    ASSERT_EQ(ControlRequest(sim.control_path(), std::string("status ") + c.status), "ok");
+    ASSERT_EQ(ControlRequest(sim.controlPath(), std::string("status ") + c.status), "ok");
     EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == c.boxes; }))
         << "showing " << Describe(Checked(dlg)) << ", want " << Describe(c.boxes);
     // And it stays so over the next polls.
@@ -177,7 +177,7 @@ TEST(StatusMonitor, StartThenStopClearsAndDisablesTheBoxesAndKeepsTheConnection)
   EXPECT_EQ(Queries(sim), queries) << "no polls after stop";
   EXPECT_EQ(Checked(dlg), kNone);
   EXPECT_TRUE(dlg.m_link.holdsSocket());
-  EXPECT_EQ(sim.Count([](const LogLine& l) { return l.kind == "close"; }), 0u)
+  EXPECT_EQ(sim.Count([](const SimEvent& l) { return l.kind == "close"; }), 0u)
       << "stop leaves the connection open";
 
   // A second stop is harmless; a new start connects afresh and closes the old connection.
@@ -185,7 +185,7 @@ TEST(StatusMonitor, StartThenStopClearsAndDisablesTheBoxesAndKeepsTheConnection)
   EXPECT_TRUE(AllDisabled(dlg));
   Click(dlg, 1021);
   EXPECT_TRUE(AllEnabled(dlg));
-  EXPECT_TRUE(sim.WaitFor([](const LogLine& l) { return ClosedByUs(l, "1"); }));
+  EXPECT_TRUE(sim.WaitFor([](const SimEvent& l) { return ClosedByUs(l, "1"); }));
   EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
   EXPECT_GE(Queries(sim, "2"), 1u);
   EXPECT_TRUE(rec.records().empty());
@@ -204,7 +204,7 @@ TEST(StatusMonitor, StartingTwiceReconnectsAndPollsTheNewConnection) {
   EXPECT_TRUE(rec.records().empty());
   EXPECT_TRUE(dlg.IsTimerRunning(1));
   EXPECT_TRUE(AllEnabled(dlg));
-  ASSERT_TRUE(sim.WaitFor([](const LogLine& l) { return ClosedByUs(l, "1"); }));
+  ASSERT_TRUE(sim.WaitFor([](const SimEvent& l) { return ClosedByUs(l, "1"); }));
   const std::size_t onFirst = Queries(sim, "1");
   EXPECT_TRUE(SpinUntil([&] { return Queries(sim, "2") >= 3; }));
   EXPECT_EQ(Queries(sim, "1"), onFirst);
@@ -261,7 +261,7 @@ TEST(StatusMonitor, BoxesGreyAfterASecondWithoutAnswerAndComeBackWithTheNextOne)
     SCOPED_TRACE(f.on);
     ASSERT_TRUE(SpinUntil([&] { return AllEnabled(dlg); }));
     const auto since = std::chrono::steady_clock::now();
-    ASSERT_EQ(ControlRequest(sim.control_path(), f.on), "ok");
+    ASSERT_EQ(ControlRequest(sim.controlPath(), f.on), "ok");
     ASSERT_TRUE(SpinUntil([&] { return AllDisabled(dlg); }));
     const auto greyAfter =
         std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - since);
@@ -274,13 +274,13 @@ TEST(StatusMonitor, BoxesGreyAfterASecondWithoutAnswerAndComeBackWithTheNextOne)
     const std::size_t queries = Queries(sim);
     ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= queries + 2; })) << "polling goes on";
 
-    ASSERT_EQ(ControlRequest(sim.control_path(), "status 10 00 00 00"), "ok");
-    ASSERT_EQ(ControlRequest(sim.control_path(), f.off), "ok");
+    ASSERT_EQ(ControlRequest(sim.controlPath(), "status 10 00 00 00"), "ok");
+    ASSERT_EQ(ControlRequest(sim.controlPath(), f.off), "ok");
     EXPECT_TRUE(
         SpinUntil([&] { return AllEnabled(dlg) && Checked(dlg) == Boxes{1, 0, 0, 0, 0, 0}; },
                   std::chrono::seconds(6)))
         << "showing " << Describe(Checked(dlg));
-    ASSERT_EQ(ControlRequest(sim.control_path(), "status 7F 80 08 00"), "ok");
+    ASSERT_EQ(ControlRequest(sim.controlPath(), "status 7F 80 08 00"), "ok");
     ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
   }
 
@@ -301,7 +301,7 @@ TEST(StatusMonitor, ShortAnswersLeaveTheBoxesAsTheyAre) {
   SimProcess sim(SimArgs({"--status", "7F800800", "--reply-bytes", "3"}));
   ASSERT_TRUE(sim.ready()) << sim.failure();
   auto shortAnswers = [&] {
-    return sim.Count([](const LogLine& l) { return l.kind == "tx" && l.Get("hex").size() == 6; });
+    return sim.Count([](const SimEvent& l) { return l.kind == "tx" && l.Get("hex").size() == 6; });
   };
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
@@ -312,10 +312,10 @@ TEST(StatusMonitor, ShortAnswersLeaveTheBoxesAsTheyAre) {
   EXPECT_EQ(Checked(dlg), kNone) << "showing " << Describe(Checked(dlg));
 
   // Full answers show; short ones after them change no flag, whatever the status is.
-  ASSERT_EQ(ControlRequest(sim.control_path(), "reply-bytes off"), "ok");
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "reply-bytes off"), "ok");
   ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer && AllEnabled(dlg); }));
-  ASSERT_EQ(ControlRequest(sim.control_path(), "reply-bytes 3"), "ok");
-  ASSERT_EQ(ControlRequest(sim.control_path(), "status 10 00 00 00"), "ok");
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "reply-bytes 3"), "ok");
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "status 10 00 00 00"), "ok");
   const std::size_t before = shortAnswers();
   ASSERT_TRUE(SpinUntil([&] { return shortAnswers() >= before + 4; }));
   Spin(milliseconds(120));
@@ -345,7 +345,7 @@ TEST(StatusMonitor, LateAnswersThatPileUpAreNeverDecodedFromTheirMiddle) {
   dlg.Create();
   Click(dlg, 1021);
   ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= 6; }));
-  ASSERT_EQ(ControlRequest(sim.control_path(), "reply-delay 0"), "ok");
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "reply-delay 0"), "ok");
   const std::size_t late = Queries(sim);
   ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= late + 8; }));
   ASSERT_GE(dlg.shown.size(), 12u);
@@ -410,9 +410,9 @@ TEST(StatusWindow, ModalRunPollsUntilExitAndTheConnectionEndsWithTheWindowObject
   const std::size_t queries = Queries(sim);
   Spin(milliseconds(300));
   EXPECT_EQ(Queries(sim), queries);
-  EXPECT_EQ(sim.Count([](const LogLine& l) { return l.kind == "close"; }), 0u);
+  EXPECT_EQ(sim.Count([](const SimEvent& l) { return l.kind == "close"; }), 0u);
   dlg.reset();
-  EXPECT_TRUE(sim.WaitFor([](const LogLine& l) { return ClosedByUs(l, "1"); }));
+  EXPECT_TRUE(sim.WaitFor([](const SimEvent& l) { return ClosedByUs(l, "1"); }));
 }
 
 }  // namespace

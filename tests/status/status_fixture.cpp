@@ -74,9 +74,9 @@ void Click(const dk::CDialog& dlg, int id) {
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
 
-std::size_t Queries(const simtest::SimProcess& sim, const std::string& conn) {
+std::size_t Queries(const testsim::SimProcess& sim, const std::string& conn) {
   std::size_t n = 0;
-  for (const auto& l : sim.Lines()) {
+  for (const auto& l : sim.Events()) {
     if (l.kind != "rx" || l.Get("port") != "4000") continue;
     if (!conn.empty() && l.Get("conn") != conn) continue;
     const std::string hex = l.Get("hex");
@@ -86,7 +86,7 @@ std::size_t Queries(const simtest::SimProcess& sim, const std::string& conn) {
   return n;
 }
 
-bool IsStatusAccept(const simtest::LogLine& l) {
+bool IsStatusAccept(const testsim::SimEvent& l) {
   return l.kind == "accept" && l.Get("port") == "4000";
 }
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "dialogkit/dialog.h"
-#include "tests/printer-sim/sim_harness.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
 
 namespace statustest {
 
@@ -60,8 +61,8 @@ void Spin(std::chrono::milliseconds duration);
 void Click(const dk::CDialog& dlg, int id);
 
 // ESC v queries the printer received on port 4000 (of one connection when conn is not empty).
-std::size_t Queries(const simtest::SimProcess& sim, const std::string& conn = "");
-bool IsStatusAccept(const simtest::LogLine& l);
+std::size_t Queries(const testsim::SimProcess& sim, const std::string& conn = "");
+bool IsStatusAccept(const testsim::SimEvent& l);
 
 // The printer with a control channel, started in the test's private namespace.
 std::vector<std::string> SimArgs(std::vector<std::string> extra = {});

@@ -15,9 +15,9 @@
 namespace statustest {
 namespace {
 
-using simtest::ControlRequest;
-using simtest::LogLine;
-using simtest::SimProcess;
+using testsim::ControlRequest;
+using testsim::SimEvent;
+using testsim::SimProcess;
 using Ms = std::chrono::duration<double, std::milli>;
 
 struct Summary {
@@ -40,7 +40,7 @@ void Report(const char* what, const Summary& s) {
 // Arrival times (ms) of the queries on the status port, from the printer's log.
 std::vector<double> QueryArrivals(const SimProcess& sim) {
   std::vector<double> t;
-  for (const LogLine& l : sim.Lines())
+  for (const SimEvent& l : sim.Events())
     if (l.kind == "rx" && l.Get("port") == "4000" && l.Get("hex") == "1B76")
       t.push_back(std::stod(l.Get("t")) * 1000.0);
   return t;
@@ -91,7 +91,7 @@ TEST(StatusTiming, PollPeriodOverFiftyTicksAndTimeUntilAChangeShows) {
     std::thread changer([&] {
       std::this_thread::sleep_for(delay);
       sentAt = std::chrono::steady_clock::now();
-      answer = ControlRequest(sim.control_path(), std::string("status ") + c.status);
+      answer = ControlRequest(sim.controlPath(), std::string("status ") + c.status);
       sent = true;
     });
     const bool shown = SpinUntil([&] { return sent && Checked(dlg) == c.boxes; });

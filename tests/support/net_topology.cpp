@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "gtest/gtest.h"
+
 namespace testnet {
 namespace {
 
@@ -76,6 +78,12 @@ bool Ip(const std::vector<std::string>& args, std::string* output) {
   std::vector<std::string> argv{"ip"};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, output) == 0;
+}
+
+std::string IpOut(const std::vector<std::string>& args) {
+  std::string out;
+  EXPECT_TRUE(Ip(args, &out)) << out;
+  return out;
 }
 
 ChildProcess::~ChildProcess() {

@@ -29,6 +29,8 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output = nullp
 // `ip ARGS...` in the caller's namespace; true on exit status 0. On failure *output holds
 // what ip said.
 bool Ip(const std::vector<std::string>& args, std::string* output = nullptr);
+// What `ip ARGS...` prints; a failing command fails the test (with what ip said).
+std::string IpOut(const std::vector<std::string>& args);
 
 // A child process; the destructor kills (SIGKILL) and reaps it unless it was waited for.
 class ChildProcess {
@@ -88,8 +90,6 @@ class VethPair {
 
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
-  const std::string& localName() const { return local_; }
-  const std::string& peerName() const { return peer_; }
   int localIndex() const;  // 0 when the local end does not exist
 
   // "a.b.c.d/len" on either end.

@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/wait.h"
 
 extern char** environ;
 
@@ -21,20 +21,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // One value at *pos: bare up to the next blank, or quoted with \" \\ and \xNN escapes.
 std::string ReadValue(const std::string& line, std::size_t* pos) {
   std::string out;
@@ -43,9 +29,10 @@ std::string ReadValue(const std::string& line, std::size_t* pos) {
     ++i;
     while (i < line.size() && line[i] != '"') {
       if (line[i] == '\\' && i + 1 < line.size()) {
-        if (line[i + 1] == 'x' && i + 3 < line.size() && HexDigit(line[i + 2]) >= 0 &&
-            HexDigit(line[i + 3]) >= 0) {
-          out.push_back(static_cast<char>(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3])));
+        if (line[i + 1] == 'x' && i + 3 < line.size() && testbytes::HexDigit(line[i + 2]) >= 0 &&
+            testbytes::HexDigit(line[i + 3]) >= 0) {
+          out.push_back(static_cast<char>(testbytes::HexDigit(line[i + 2]) * 16 +
+                                          testbytes::HexDigit(line[i + 3])));
           i += 4;
         } else {
           out.push_back(line[i + 1]);
@@ -65,15 +52,17 @@ std::string ReadValue(const std::string& line, std::size_t* pos) {
 
 // Waits for the child until the deadline: exit status, 128 + signal, or -1 while it still runs.
 int ReapWithin(pid_t pid, std::chrono::milliseconds timeout) {
-  auto end = SteadyClock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (r < 0) return -2;
-    if (SteadyClock::now() >= end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  int result = -1;
+  testwait::WaitUntil(
+      [&] {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (r < 0) result = -2;
+        return r != 0;
+      },
+      timeout);
+  return result;
 }
 
 }  // namespace
@@ -81,11 +70,6 @@ int ReapWithin(pid_t pid, std::chrono::milliseconds timeout) {
 std::string SimEvent::Get(const std::string& key) const {
   auto it = fields.find(key);
   return it == fields.end() ? std::string() : it->second;
-}
-
-double SimEvent::Time() const {
-  std::string t = Get("t");
-  return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
 }
 
 std::vector<SimEvent> ParseSimLog(const std::string& text) {
@@ -114,34 +98,11 @@ std::vector<SimEvent> ParseSimLog(const std::string& text) {
   return events;
 }
 
-std::string ToHex(std::span<const std::uint8_t> bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    s.push_back(kDigits[b >> 4]);
-    s.push_back(kDigits[b & 15]);
-  }
-  return s;
-}
-
-Bytes FromHex(const std::string& hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) break;
-    out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-  }
-  return out;
-}
-
 SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string> prefix) {
-  char tmpl[] = "/tmp/sim-process-XXXXXX";
-  if (!mkdtemp(tmpl)) {
+  if (dir_.empty()) {
     failure_ = "no private directory";
     return;
   }
-  dir_ = tmpl;
 
   std::vector<std::string> args = std::move(prefix);
   args.push_back(TESTSIM_PRINTER_PATH);
@@ -217,14 +178,8 @@ SimProcess::SimProcess(std::vector<std::string> options, std::vector<std::string
   stdout_ = std::move(readEnd);
   if (!ready_) {
     failure_ = std::string(ended ? "printer-sim ended" : "printer-sim not ready within 5 s") +
-               ": " + ReadWholeFile(errPath);
+               ": " + testfs::ReadFile(errPath);
   }
-}
-
-SimProcess::~SimProcess() {
-  Stop();
-  std::error_code ec;
-  if (dir_.rfind("/tmp/sim-process-", 0) == 0) std::filesystem::remove_all(dir_, ec);
 }
 
 int SimProcess::Stop(int sig) {
@@ -240,7 +195,7 @@ int SimProcess::Stop(int sig) {
 }
 
 std::vector<SimEvent> SimProcess::Events() const {
-  return ParseSimLog(ReadWholeFile(logPath()));
+  return ParseSimLog(testfs::ReadFile(logPath()));
 }
 
 std::vector<SimEvent> SimProcess::Events(const std::string& kind) const {
@@ -265,7 +220,7 @@ std::vector<SimConnection> SimProcess::Connections() const {
     if (port.empty() || conn.empty()) continue;
     SimConnection& c = find(port, std::atoi(conn.c_str()));
     if (e.kind == "rx") {
-      Bytes b = FromHex(e.Get("hex"));
+      Bytes b = testbytes::FromHex(e.Get("hex"));
       c.bytes.insert(c.bytes.end(), b.begin(), b.end());
     } else if (e.kind == "close") {
       c.closed = true;
@@ -300,14 +255,37 @@ Bytes SimProcess::ReceivedOnPort(const std::string& port) const {
   return out;
 }
 
+std::optional<SimEvent> SimProcess::WaitFor(const std::function<bool(const SimEvent&)>& pred,
+                                            Millis timeout) const {
+  std::optional<SimEvent> found;
+  WaitUntil(
+      [&](const SimProcess& s) {
+        for (auto& e : s.Events()) {
+          if (pred(e)) {
+            found = std::move(e);
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+bool SimProcess::WaitForCount(const std::function<bool(const SimEvent&)>& pred, std::size_t n,
+                              Millis timeout) const {
+  return WaitUntil([&](const SimProcess& s) { return s.Count(pred) >= n; }, timeout);
+}
+
+std::size_t SimProcess::Count(const std::function<bool(const SimEvent&)>& pred) const {
+  std::size_t n = 0;
+  for (const auto& e : Events()) n += pred(e) ? 1 : 0;
+  return n;
+}
+
 bool SimProcess::WaitUntil(const std::function<bool(const SimProcess&)>& pred,
                            Millis timeout) const {
-  auto end = SteadyClock::now() + timeout;
-  for (;;) {
-    if (pred(*this)) return true;
-    if (SteadyClock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return testwait::WaitUntil([&] { return pred(*this); }, timeout);
 }
 
 bool SimProcess::WaitForBytes(const std::string& port, int conn, std::size_t count,
@@ -323,6 +301,43 @@ bool SimProcess::WaitForClose(const std::string& port, int conn, Millis timeout)
         return c && c->closed;
       },
       timeout);
+}
+
+RunResult RunSim(const std::vector<std::string>& args, Millis termAfter) {
+  RunResult r;
+  testfs::TempDir scratch("sim-run");
+  if (scratch.path().empty()) return r;
+  const std::string dir = scratch.path().string();
+  std::vector<std::string> all = {TESTSIM_PRINTER_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string outPath = dir + "/out", errPath = dir + "/err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc == 0) {
+    r.status = ReapWithin(pid, termAfter);
+    if (r.status == -1) {
+      kill(pid, SIGTERM);
+      r.status = ReapWithin(pid, std::chrono::seconds(5));
+    }
+    if (r.status == -1) {
+      kill(pid, SIGKILL);
+      ReapWithin(pid, std::chrono::seconds(5));
+    }
+  }
+  r.out = testfs::ReadFile(outPath);
+  r.err = testfs::ReadFile(errPath);
+  return r;
 }
 
 }  // namespace testsim

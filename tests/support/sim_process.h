@@ -8,7 +8,7 @@
 //   ASSERT_TRUE(sim.ready()) << sim.failure();
 //   ... the code under test connects to 127.0.0.1:9100 ...
 //   ASSERT_TRUE(sim.WaitForClose("9100", 1));
-//   EXPECT_EQ(testsim::ToHex(sim.Received("9100", 1)), "1B401D564200");
+//   EXPECT_EQ(testbytes::ToHex(sim.Received("9100", 1)), "1B401D564200");
 #pragma once
 
 #include <sys/types.h>
@@ -18,15 +18,17 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/bytes.h"
+#include "tests/support/temp_dir.h"
 
 namespace testsim {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = testbytes::Bytes;
+using Millis = std::chrono::milliseconds;
 
 // One line of the log: its kind and its key=value fields (quoted values unescaped).
 struct SimEvent {
@@ -34,7 +36,6 @@ struct SimEvent {
   std::map<std::string, std::string> fields;
   std::string raw;  // the line as written
   std::string Get(const std::string& key) const;
-  double Time() const;  // the t= field, Unix seconds with milliseconds; 0 without it
 };
 
 // What one connection delivered: port is "9100", "4000" or "pty"; conn counts from 1 in accept
@@ -49,18 +50,14 @@ struct SimConnection {
 };
 
 std::vector<SimEvent> ParseSimLog(const std::string& text);
-std::string ToHex(std::span<const std::uint8_t> bytes);  // upper case, no separators
-Bytes FromHex(const std::string& hex);
 
 class SimProcess {
  public:
-  using Millis = std::chrono::milliseconds;
-
   // Starts the printer with options (plus --log into a private directory) and waits up to 5 s
   // for its "ready" line; with --pty the slave path is read from its output. "{dir}" in an option
   // stands for the private directory.
   explicit SimProcess(std::vector<std::string> options, std::vector<std::string> prefix = {});
-  ~SimProcess();  // SIGTERM (then SIGKILL), reaped; the private directory removed
+  ~SimProcess() { Stop(); }  // SIGTERM (then SIGKILL), reaped; the private directory removed
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
@@ -69,6 +66,8 @@ class SimProcess {
   const std::string& ptyPath() const { return pty_; }
   const std::string& dir() const { return dir_; }
   std::string logPath() const { return dir_ + "/log"; }
+  // Where the printer listens with --control {dir}/ctl.
+  std::string controlPath() const { return dir_ + "/ctl"; }
   // The printer's standard input (read by it with --control -).
   int stdinFd() const { return stdin_.get(); }
   pid_t pid() const { return pid_; }
@@ -84,6 +83,13 @@ class SimProcess {
   // Bytes of every connection of a port, one connection after the other.
   Bytes ReceivedOnPort(const std::string& port) const;
 
+  // The first event (in log order) for which pred holds, waiting up to timeout for it.
+  std::optional<SimEvent> WaitFor(const std::function<bool(const SimEvent&)>& pred,
+                                  Millis timeout = Millis(5000)) const;
+  // Until pred holds for at least n events.
+  bool WaitForCount(const std::function<bool(const SimEvent&)>& pred, std::size_t n,
+                    Millis timeout = Millis(5000)) const;
+  std::size_t Count(const std::function<bool(const SimEvent&)>& pred) const;
   // Polls the log until pred holds for it (or timeout passes); returns whether it did.
   bool WaitUntil(const std::function<bool(const SimProcess&)>& pred,
                  Millis timeout = Millis(5000)) const;
@@ -97,7 +103,8 @@ class SimProcess {
   int Stop(int sig = 15);
 
  private:
-  std::string dir_;
+  testfs::TempDir scratch_{"sim-process"};
+  std::string dir_ = scratch_.path().string();
   pid_t pid_ = -1;
   platform::UniqueFd stdout_;  // kept open so that the printer never writes into a closed pipe
   platform::UniqueFd stdin_;
@@ -105,5 +112,13 @@ class SimProcess {
   std::string failure_;
   std::string pty_;
 };
+
+struct RunResult {
+  int status = -1;  // exit status or 128 + signal; -1 when even SIGKILL did not end it
+  std::string out, err;
+};
+// Runs the printer to its end and collects its output: when it has not ended by itself after
+// termAfter, it gets SIGTERM (and 5 s to end).
+RunResult RunSim(const std::vector<std::string>& args, Millis termAfter = Millis(5000));
 
 }  // namespace testsim

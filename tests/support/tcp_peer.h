@@ -4,16 +4,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/net_topology.h"
+#include "tests/support/wait.h"
 
 namespace testpeer {
 
@@ -38,26 +40,26 @@ inline platform::UniqueFd Accept(int listener, int timeoutMs = 2000) {
   return platform::UniqueFd(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
 }
 
-// Reads until `want` bytes arrived, the peer closed, or timeoutMs passed without data.
-inline std::vector<unsigned char> ReadBytes(int fd, std::size_t want, int timeoutMs = 2000) {
-  std::vector<unsigned char> got;
-  while (got.size() < want) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) break;
-    unsigned char buf[4096];
-    ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    got.insert(got.end(), buf, buf + n);
-  }
-  return got;
-}
-
 // True when the peer closed its end (reads give end of file) within timeoutMs.
 inline bool SeesEndOfFile(int fd, int timeoutMs = 2000) {
   pollfd p{fd, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) != 1) return false;
   char c;
   return recv(fd, &c, 1, 0) == 0;
+}
+
+// True when everything sent on fd, and its FIN after a shutdown, was acknowledged by the other
+// end within timeoutMs: on loopback it then waits in the other socket's queue.
+inline bool WaitAcked(int fd, int timeoutMs = 2000) {
+  return testwait::WaitUntil(
+      [fd] {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return false;
+        return info.tcpi_unacked == 0 && info.tcpi_state != TCP_FIN_WAIT1 &&
+               info.tcpi_state != TCP_LAST_ACK && info.tcpi_state != TCP_CLOSING;
+      },
+      std::chrono::milliseconds(timeoutMs));
 }
 
 inline std::string LocalAddress(int fd) {
@@ -69,19 +71,16 @@ inline std::string LocalAddress(int fd) {
   return std::string(text) + ":" + std::to_string(ntohs(sa.sin_port));
 }
 
-// Runs an iproute2 command inside the test's own namespace; true on exit status 0.
-inline bool Ip(const std::string& args) {
-  std::string cmd = "ip " + args + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// A veth pair whose near end holds 10.77.0.1/24 and whose far end answers nothing: a connection
-// to 10.77.0.99 gets no ARP reply and no refusal, as with a switched-off printer.
+// In the test's private namespace: a veth pair whose near end holds 10.77.0.1/24 and whose far
+// end answers nothing: a connection to 10.77.0.99 (kBlackHole) gets no ARP reply and no refusal,
+// as with a switched-off printer. Made once per process (the namespace is the process's).
+constexpr std::uint32_t kBlackHole = 0x0A4D0063;  // 10.77.0.99
 inline bool MakeBlackHole() {
   static bool made = false;
   if (!made)
-    made = Ip("link add tbh0 type veth peer name tbh1") && Ip("addr add 10.77.0.1/24 dev tbh0") &&
-           Ip("link set tbh0 up") && Ip("link set tbh1 up");
+    made = testnet::Ip({"link", "add", "tbh0", "type", "veth", "peer", "name", "tbh1"}) &&
+           testnet::Ip({"addr", "add", "10.77.0.1/24", "dev", "tbh0"}) &&
+           testnet::Ip({"link", "set", "tbh0", "up"}) && testnet::Ip({"link", "set", "tbh1", "up"});
   return made;
 }
 

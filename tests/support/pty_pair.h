@@ -33,20 +33,6 @@ inline PtyPair OpenPty() {
   return p;
 }
 
-// Reads from the master until `want` bytes came or timeoutMs passed without any.
-inline std::vector<unsigned char> Read(int master, std::size_t want, int timeoutMs = 1000) {
-  std::vector<unsigned char> got;
-  while (got.size() < want) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) != 1) break;
-    unsigned char buf[4096];
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    got.insert(got.end(), buf, buf + n);
-  }
-  return got;
-}
-
 // The slave's line settings as the terminal holds them (the master answers for its slave).
 inline termios SlaveSettings(int master) {
   termios t{};
@@ -90,6 +76,8 @@ inline std::size_t FillUntilFull(const std::string& slavePath) {
     }
     total += round;
     quietRounds = round == 0 ? quietRounds + 1 : 0;
+    // The tty layer moves bytes on from the slave in its own time: three quiet rounds in a row
+    // mean it has stopped taking any.
     usleep(20000);
   }
   return total;

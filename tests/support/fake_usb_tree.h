@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/usb_sysfs.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace testusb {
 

@@ -1,4 +1,5 @@
-// A scratch directory removed with everything in it when the test ends.
+// A scratch directory removed with everything in it when the test ends, and whole files written
+// into it and read back.
 #pragma once
 
 #include <stdlib.h>
@@ -11,8 +12,9 @@ namespace testfs {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
+  // A new directory <tmp>/<prefix>-XXXXXX; path() is empty when it could not be made.
+  explicit TempDir(const std::string& prefix = "test") {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (mkdtemp(tmpl.data())) path_ = tmpl;
   }
   ~TempDir() {
