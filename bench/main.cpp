@@ -2,7 +2,9 @@
 // need an X display (make bench gives a private one); the rest run in a private network
 // namespace of this process against the virtual printer.
 //
-//   benchmarks [--quick]     (--quick: fewer runs, for trying the program out)
+//   benchmarks [--quick] [--only PART]
+//     --quick  fewer runs, for trying the program out
+//     --only   one part: startup, text, handlers, status or printer
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -32,26 +34,38 @@ void Append(std::vector<bench::Row>& to, const std::vector<bench::Row>& rows) {
 
 int main(int argc, char** argv) {
   bool quick = false;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--quick]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--only startup|text|handlers|status|printer]\n",
+                   argv[0]);
       return 2;
     }
   }
+  const auto wanted = [&](const char* part) { return only.empty() || only == part; };
   std::vector<bench::Row> rows;
 
   // Children on the display first: no thread of this process exists yet, which entering a
   // namespace below needs.
-  Progress("start-up and idle memory");
-  Append(rows,
-         bench::MeasureStartup({"Qt dialog", BENCH_FLOOR_PATH},
-                               {{"Tillora", BENCH_TILLORA_PATH}, {"Quellin", BENCH_QUELLIN_PATH}},
-                               quick ? 5 : 15));
-
-  Progress("text conversion and hex parser");
-  Append(rows, bench::MeasureTextSpeed());
+  if (wanted("startup")) {
+    Progress("start-up and idle memory");
+    Append(rows,
+           bench::MeasureStartup({"Qt dialog", BENCH_FLOOR_PATH},
+                                 {{"Tillora", BENCH_TILLORA_PATH}, {"Quellin", BENCH_QUELLIN_PATH}},
+                                 quick ? 5 : 15));
+  }
+  if (wanted("text")) {
+    Progress("text conversion and hex parser");
+    Append(rows, bench::MeasureTextSpeed());
+  }
+  if (!wanted("handlers") && !wanted("status") && !wanted("printer")) {
+    bench::PrintTable(rows);
+    return 0;
+  }
 
   std::string why;
   if (!testnet::EnterPrivateNetns(&why)) {
@@ -64,12 +78,18 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
 
-  Progress("handlers (real waits: about a minute)");
-  Append(rows, bench::MeasureHandlers(quick));
-  Progress("status monitor");
-  Append(rows, bench::MeasureStatusTicks(quick ? 50 : 200));
-  Progress("virtual printer");
-  Append(rows, bench::MeasureSimLoad(quick ? 1000 : 10000));
+  if (wanted("handlers")) {
+    Progress("handlers (real waits: about a minute)");
+    Append(rows, bench::MeasureHandlers(quick));
+  }
+  if (wanted("status")) {
+    Progress("status monitor");
+    Append(rows, bench::MeasureStatusTicks(quick ? 50 : 200));
+  }
+  if (wanted("printer")) {
+    Progress("virtual printer");
+    Append(rows, bench::MeasureSimLoad(quick ? 1000 : 10000));
+  }
 
   bench::PrintTable(rows);
   for (const bench::Row& r : rows)

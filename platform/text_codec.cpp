@@ -124,6 +124,8 @@ bool IsTagCharacter(std::string_view s, std::size_t pos) {
 
 std::vector<std::uint8_t> EncodeGbk(Iconv& cd, std::string_view utf8) {
   std::vector<std::uint8_t> out;
+  // No character takes more bytes in GBK than in UTF-8, and a skipped byte becomes one '?'.
+  out.reserve(utf8.size());
   auto convert = [&](std::string_view part) {
     Convert(
         cd, part, out, [&](std::size_t pos) { return Utf8UnitLength(part, pos); },
@@ -146,6 +148,8 @@ std::vector<std::uint8_t> EncodeGbk(Iconv& cd, std::string_view utf8) {
 std::string ToUtf8(Direction from, std::span<const std::uint8_t> bytes) {
   Iconv& cd = Cached(from);
   std::string out;
+  // Chinese text: two bytes become three.
+  out.reserve(bytes.size() + bytes.size() / 2);
   const std::string_view in(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // A bad byte of a double-byte code page is skipped alone, so that the byte after it may still
   // start a character.
