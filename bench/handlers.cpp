@@ -48,30 +48,71 @@ double ConnectMs(std::uint32_t address, std::uint16_t port) {
   return rc == 0 ? ms : -1;
 }
 
-double MedianConnectMs(std::uint32_t address, std::uint16_t port, int runs) {
-  std::vector<double> v;
-  for (int i = 0; i < runs; ++i) {
-    const double ms = ConnectMs(address, port);
-    if (ms >= 0) v.push_back(ms);
+// The floor of a handler: a plain program doing what the handler must do on the wire and in time,
+// nothing more: connect, send as many bytes, sleep the same waits, close. Run in turn with the
+// handler, so that the machine's load (a sleeping thread waits for a processor when it wakes)
+// falls on both alike.
+struct Step {
+  enum Kind { Connect, Send, Sleep, Close } kind;
+  unsigned n = 0;  // bytes to send, or milliseconds to sleep
+};
+
+double PlainMs(std::uint32_t address, std::uint16_t port, const std::vector<Step>& steps) {
+  int fd = -1;
+  bool ok = true;
+  const std::vector<char> zeros(4096, 0);
+  const auto start = Clock::now();
+  for (const Step& s : steps) {
+    switch (s.kind) {
+      case Step::Connect: {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        sa.sin_addr.s_addr = htonl(address);
+        ok = ok && fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        break;
+      }
+      case Step::Send:
+        ok = ok &&
+             send(fd, zeros.data(), std::min<std::size_t>(s.n, zeros.size()), MSG_NOSIGNAL) >= 0;
+        break;
+      case Step::Sleep:
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.n));
+        break;
+      case Step::Close:
+        if (fd >= 0) close(fd);
+        fd = -1;
+        break;
+    }
   }
-  return v.empty() ? -1 : Median(v);
+  const double ms = MsSince(start);
+  if (fd >= 0) close(fd);
+  return ok ? ms : -1;
 }
 
-// Runs a handler `runs` times; each run must leave the printer a connection (checked after the
-// clock stopped) and show no message box. The median time, or a reason.
+// A handler's median time and that of its floor, each run in turn with the other; or a reason.
 struct Timing {
   double ms = -1;
+  double floorMs = -1;
   std::string why;
 };
 
-Row HandlerRow(const std::string& figure, const Timing& t, double waitMs, double connectMs,
-               const std::string& waitText) {
-  if (t.ms < 0) return Missing(figure, t.why);
-  const double least = waitMs + connectMs;
-  return Ratio(figure, Ms(t.ms), waitText + " + connect " + Ms(connectMs) + " = " + Ms(least),
-               t.ms / least, 1.01);
+Row HandlerRow(const std::string& figure, const Timing& t, const std::string& floorText) {
+  if (t.ms < 0 || t.floorMs <= 0) return Missing(figure, t.why);
+  return Ratio(figure, Ms(t.ms), floorText + ": " + Ms(t.floorMs), t.ms / t.floorMs, 1.01);
 }
 
+// Connect, the sends, the waits of each, close: the plain program's steps for a handler.
+std::vector<Step> Script(std::initializer_list<Step> middle, unsigned sleepAfterClose = 0) {
+  std::vector<Step> steps = {{Step::Connect}};
+  steps.insert(steps.end(), middle.begin(), middle.end());
+  steps.push_back({Step::Close});
+  if (sleepAfterClose) steps.push_back({Step::Sleep, sleepAfterClose});
+  return steps;
+}
+
+// Cutter, OpDrawer, PrintBarCode and Print on the virtual printer over loopback.
 class PrintHandlers {
  public:
   explicit PrintHandlers(int runs) : runs_(runs) {}
@@ -90,41 +131,47 @@ class PrintHandlers {
     CPosDlg dlg;
     dlg.Create();
     dlg.IpCtrl(1003).SetAddress(Addr(127, 0, 0, 1));
-    dlg_ = &dlg;
 
-    // Side by side: the connect figure is taken between the handler runs.
-    std::vector<double> connects;
-    const auto connectOnce = [&] {
-      const double ms = ConnectMs(Addr(127, 0, 0, 1), 9100);
-      ++conn_;  // the printer counts it as a connection too
-      if (ms >= 0) connects.push_back(ms);
-    };
+    const std::string n = " (median of " + std::to_string(runs_) + ")";
+    // ESC @ GS V 66 0: one write, no wait.
+    const Timing cutter = Time([&] { dlg.OnCutter(); }, Script({{Step::Send, 6}}), runs_);
+    rows.push_back(HandlerRow("Cutter" + n, cutter, "connect, send, close"));
+    // The 300 ms wait comes with the connection still open.
+    const Timing drawer =
+        Time([&] { dlg.OnOpDrawer(); }, Script({{Step::Send, 7}, {Step::Sleep, 300}}), runs_);
+    rows.push_back(HandlerRow("OpDrawer" + n, drawer, "the same with a 300 ms sleep"));
 
-    connectOnce();
-    const Timing cutter = Time([&] { dlg.OnCutter(); }, runs_, connectOnce);
-    const Timing drawer = Time([&] { dlg.OnOpDrawer(); }, runs_, connectOnce);
     auto* combo = static_cast<QComboBox*>(dlg.GetDlgItem(1037));
     combo->setCurrentIndex(6);  // CODE128
     emit combo->activated(6);
-    const Timing barcode = Time([&] { dlg.OnPrintBarCode(); }, runs_, connectOnce);
-    dlg.CheckDlgButton(1020, 0);
-    dlg.SetDlgItemText(1009, "Tillora 打印测试 0123456789");
-    dlg.SetDlgItemText(1047, "100");
-    const Timing print = Time([&] { dlg.OnPrint(); }, std::max(3, runs_ / 3), connectOnce);
-    const double connect = Median(connects);
+    const Timing barcode =
+        Time([&] { dlg.OnPrintBarCode(); },
+             Script({{Step::Send, 13}, {Step::Send, 16}, {Step::Sleep, 100}}), runs_);
+    rows.push_back(HandlerRow("PrintBarCode, CODE128" + n, barcode, "2 sends, 100 ms sleep"));
 
-    rows.push_back(HandlerRow("Cutter (median of " + std::to_string(runs_) + ")", cutter, 0,
-                              connect, "no wait"));
-    rows.push_back(HandlerRow("OpDrawer", drawer, 300, connect, "300 ms"));
-    rows.push_back(HandlerRow("PrintBarCode (CODE128)", barcode, 100, connect, "100 ms"));
-    rows.push_back(HandlerRow("Print, 100 repeats", print, 1100, connect, "100 x 10 + 100 ms"));
+    dlg.CheckDlgButton(1020, 0);
+    const std::string content = "Tillora 0123456789";
+    dlg.SetDlgItemText(1009, content);
+    dlg.SetDlgItemText(1047, "100");
+    std::vector<Step> repeats;
+    for (int i = 0; i < 100; ++i) {
+      repeats.push_back({Step::Send, static_cast<unsigned>(content.size() + 3)});
+      repeats.push_back({Step::Sleep, 10});
+    }
+    std::vector<Step> printFloor = {{Step::Connect}};
+    printFloor.insert(printFloor.end(), repeats.begin(), repeats.end());
+    printFloor.push_back({Step::Close});
+    printFloor.push_back({Step::Sleep, 100});
+    const int printRuns = std::max(3, runs_ / 3);
+    const Timing print = Time([&] { dlg.OnPrint(); }, printFloor, printRuns);
+    rows.push_back(HandlerRow("Print, 100 repeats (median of " + std::to_string(printRuns) + ")",
+                              print, "100 x (send, 10 ms), 100 ms"));
     return rows;
   }
 
  private:
-  Timing Time(const std::function<void()>& handler, int runs,
-              const std::function<void()>& between) {
-    std::vector<double> ms;
+  Timing Time(const std::function<void()>& handler, const std::vector<Step>& floor, int runs) {
+    std::vector<double> ms, floorMs;
     for (int i = 0; i < runs; ++i) {
       const std::size_t before = boxes_->records().size();
       const auto start = Clock::now();
@@ -132,18 +179,21 @@ class PrintHandlers {
       ms.push_back(MsSince(start));
       ++conn_;
       if (boxes_->records().size() != before)
-        return {-1, "a message box: " + boxes_->records().back().text};
-      if (!sim_->WaitForClose("9100", conn_)) return {-1, "the printer saw no connection"};
-      between();
+        return {-1, -1, "a message box: " + boxes_->records().back().text};
+      if (!sim_->WaitForClose("9100", conn_)) return {-1, -1, "the printer saw no connection"};
+      const double f = PlainMs(Addr(127, 0, 0, 1), 9100, floor);
+      ++conn_;
+      if (f < 0 || !sim_->WaitForClose("9100", conn_))
+        return {-1, -1, "the plain program could not reach the printer"};
+      floorMs.push_back(f);
     }
-    return {Median(ms), ""};
+    return {Median(ms), Median(floorMs), ""};
   }
 
   int runs_;
   int conn_ = 0;
   testsim::SimProcess* sim_ = nullptr;
   dk::ScopedRecorder* boxes_ = nullptr;
-  CPosDlg* dlg_ = nullptr;
 };
 
 // IP and ID reset: the computer (10.1.2.30/24) in this process's namespace, the printer in a
@@ -183,11 +233,12 @@ class SetupHandlers {
         dlg.ComboSetCurSel(1000, index);
         dlg.OnModelKillFocus();
 
-        std::vector<double> connects, ip, id;
+        std::vector<double> ip, id, ipFloor, idFloor;
         std::string why;
         std::uint32_t at = Addr(10, 1, 2, 40);
+        const unsigned confirmMs = static_cast<unsigned>(confirm);
+        const unsigned idWaitMs = static_cast<unsigned>(idWait);
         for (int i = 0; i < runs && why.empty(); ++i) {
-          connects.push_back(MedianConnectMs(at, port, 5));
           // The printer moves between .40 and .41 of the computer's subnet.
           const std::uint32_t to =
               at == Addr(10, 1, 2, 40) ? Addr(10, 1, 2, 41) : Addr(10, 1, 2, 40);
@@ -206,7 +257,17 @@ class SetupHandlers {
           // The printer listens again after its pause for the address change.
           for (int k = 0; k < 100 && ConnectMs(at, port) < 0; ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          connects.push_back(MedianConnectMs(at, port, 5));
+          // Its floor: reach the printer, the procedure's waits, reach it again. The computer's
+          // address stays, as it does in the handler for a printer inside its subnet.
+          ipFloor.push_back(PlainMs(at, port,
+                                    {{Step::Connect},
+                                     {Step::Sleep, 200},
+                                     {Step::Sleep, 200},
+                                     {Step::Sleep, confirmMs},
+                                     {Step::Close},
+                                     {Step::Connect},
+                                     {Step::Sleep, 20},
+                                     {Step::Close}}));
 
           dlg.IpCtrl(1003).SetAddress(at);
           dlg.IpCtrl(1017).SetAddress(Addr(0x10, 0x20, 0x30, static_cast<unsigned>(i + 1)));
@@ -219,23 +280,27 @@ class SetupHandlers {
             break;
           }
           id.push_back(idMs);
+          idFloor.push_back(PlainMs(at, port,
+                                    {{Step::Connect},
+                                     {Step::Sleep, 10},
+                                     {Step::Sleep, idWaitMs},
+                                     {Step::Close},
+                                     {Step::Connect},
+                                     {Step::Close}}));
         }
-        const double connect = Median(connects);
         const std::string n = runs > 1 ? " (median of " + std::to_string(runs) + ")" : "";
-        const double ipWaits = 200 + 200 + confirm + 20;
-        const double idWaits = 10 + idWait;
+        const std::string c = std::to_string(confirmMs);
         if (ip.empty()) {
           rows.push_back(Missing("SetIP, " + form, why));
         } else {
-          rows.push_back(
-              HandlerRow("SetIP, " + form + n, {Median(ip), ""}, ipWaits, connect,
-                         "200+200+" + std::to_string(static_cast<int>(confirm)) + "+20 ms"));
+          rows.push_back(HandlerRow("SetIP, " + form + n, {Median(ip), Median(ipFloor), ""},
+                                    "2 connects, 200+200+" + c + "+20 ms"));
         }
         if (id.empty()) {
           rows.push_back(Missing("SetID, " + form, why));
         } else {
-          rows.push_back(HandlerRow("SetID, " + form + n, {Median(id), ""}, idWaits, connect,
-                                    "10+" + std::to_string(static_cast<int>(idWait)) + " ms"));
+          rows.push_back(HandlerRow("SetID, " + form + n, {Median(id), Median(idFloor), ""},
+                                    "2 connects, 10+" + std::to_string(idWaitMs) + " ms"));
         }
       }
       // The printer's addresses go with it; the next model starts at .40 again.
