@@ -6,12 +6,13 @@
 # make uninstall   remove what the last make install put in place
 # make package     build the programs and a Debian package of them (in build/)
 # make fuzz        build the fuzz targets with clang and run each FUZZ_SECONDS (default 60)
+# make bench       install what is missing, build, run the benchmarks (about 3 minutes), print one table
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: deps configure build build-asan run run-quellin test test-plain test-asan sim fuzz screenshots \
+.PHONY: deps configure build build-asan run run-quellin test test-plain test-asan sim fuzz bench screenshots \
 	format clean install uninstall package
 
 deps:
@@ -77,6 +78,12 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
+
+# Needs root (or the right to make network namespaces) for the handler, status and printer figures;
+# the start-up figures run on a private virtual display. BENCH_ARGS=--quick for fewer runs.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@bash bench/run-bench.sh $(BUILD) $(BENCH_ARGS)
 
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)

@@ -20,12 +20,41 @@ class Iconv {
 
   bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   iconv_t get() const { return cd_; }
-  // Back to the initial state after a piece of input was skipped.
-  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+  // Back to the initial state: after a piece of input was skipped, and before each conversion,
+  // so that nothing a former call left behind (a shift state) reaches the next.
+  void Reset() {
+    if (valid()) iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  }
 
  private:
   iconv_t cd_;
 };
+
+// iconv_open reads the gconv configuration and loads a module: far dearer than converting a
+// short text, which is what most calls do. Each thread keeps one descriptor per direction (a
+// descriptor carries conversion state and must not be shared between threads), opened at its
+// first use and closed when the thread ends.
+enum class Direction { Utf8ToGbk, GbkToUtf8, Big5ToUtf8 };
+
+Iconv& Cached(Direction d) {
+  switch (d) {
+    case Direction::Utf8ToGbk: {
+      thread_local Iconv cd("GBK", "UTF-8");
+      cd.Reset();
+      return cd;
+    }
+    case Direction::GbkToUtf8: {
+      thread_local Iconv cd("UTF-8", "GBK");
+      cd.Reset();
+      return cd;
+    }
+    case Direction::Big5ToUtf8:
+      break;
+  }
+  thread_local Iconv cd("UTF-8", "BIG5");
+  cd.Reset();
+  return cd;
+}
 
 // Length of the well-formed UTF-8 character at pos, or 1 when the byte there starts none (bad
 // lead, missing or wrong continuation, overlong form, surrogate, beyond U+10FFFF).
@@ -95,6 +124,8 @@ bool IsTagCharacter(std::string_view s, std::size_t pos) {
 
 std::vector<std::uint8_t> EncodeGbk(Iconv& cd, std::string_view utf8) {
   std::vector<std::uint8_t> out;
+  // No character takes more bytes in GBK than in UTF-8, and a skipped byte becomes one '?'.
+  out.reserve(utf8.size());
   auto convert = [&](std::string_view part) {
     Convert(
         cd, part, out, [&](std::size_t pos) { return Utf8UnitLength(part, pos); },
@@ -114,9 +145,11 @@ std::vector<std::uint8_t> EncodeGbk(Iconv& cd, std::string_view utf8) {
   return out;
 }
 
-std::string ToUtf8(const char* from, std::span<const std::uint8_t> bytes) {
-  Iconv cd("UTF-8", from);
+std::string ToUtf8(Direction from, std::span<const std::uint8_t> bytes) {
+  Iconv& cd = Cached(from);
   std::string out;
+  // Chinese text: two bytes become three.
+  out.reserve(bytes.size() + bytes.size() / 2);
   const std::string_view in(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // A bad byte of a double-byte code page is skipped alone, so that the byte after it may still
   // start a character.
@@ -129,20 +162,19 @@ std::string ToUtf8(const char* from, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::vector<std::uint8_t> ToGbk(std::string_view utf8) {
-  Iconv cd("GBK", "UTF-8");
-  return EncodeGbk(cd, utf8);
+  return EncodeGbk(Cached(Direction::Utf8ToGbk), utf8);
 }
 
 std::string GbkToUtf8(std::span<const std::uint8_t> gbk) {
-  return ToUtf8("GBK", gbk);
+  return ToUtf8(Direction::GbkToUtf8, gbk);
 }
 
 std::string Big5ToUtf8(std::span<const std::uint8_t> big5) {
-  return ToUtf8("BIG5", big5);
+  return ToUtf8(Direction::Big5ToUtf8, big5);
 }
 
 std::size_t GbkOffsetToCharIndex(std::string_view utf8, std::size_t byteOffset) {
-  Iconv cd("GBK", "UTF-8");
+  Iconv& cd = Cached(Direction::Utf8ToGbk);
   std::size_t offset = 0;
   std::size_t index = 0;
   for (std::size_t pos = 0; pos < utf8.size(); ++index) {

@@ -12,7 +12,7 @@ PACKAGES=(
   libudev-dev
   libgtest-dev libgmock-dev
   libzint-dev libzbar-dev
-  libx11-dev libxfixes-dev
+  libx11-dev libxfixes-dev libxcb1-dev
   fonts-wqy-microhei
   xvfb x11vnc xauth x11-utils
   iproute2 iputils-ping procps util-linux

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,77 @@ TEST(GbkOffsetToCharIndex, MapsEveryByteBackToItsCharacter) {
   EXPECT_EQ(GbkOffsetToCharIndex(text, gbk.size()), 6u);
   EXPECT_EQ(GbkOffsetToCharIndex(text, 1000), 6u);
   EXPECT_EQ(GbkOffsetToCharIndex("", 0), 0u);
+}
+
+// The converters keep their iconv descriptors between calls: a call's result must not depend on
+// what was converted before it, in this thread or in another.
+struct Conversion {
+  enum Kind { Encode, DecodeGbk, DecodeBig5 } kind;
+  std::string in;
+  std::string want;  // ToGbk's bytes, or the decoded UTF-8
+};
+
+std::string Convert(const Conversion& c) {
+  switch (c.kind) {
+    case Conversion::Encode: {
+      const ByteVec out = ToGbk(c.in);
+      return std::string(out.begin(), out.end());
+    }
+    case Conversion::DecodeGbk:
+      return GbkToUtf8(ByteVec(c.in.begin(), c.in.end()));
+    case Conversion::DecodeBig5:
+      return Big5ToUtf8(ByteVec(c.in.begin(), c.in.end()));
+  }
+  return {};
+}
+
+// Inputs that stop inside a character or hit bytes the code page lacks, between clean ones.
+const std::vector<Conversion>& Conversions() {
+  static const std::vector<Conversion> table = {
+      {Conversion::Encode, "重设IP成功", "\xD6\xD8\xC9\xE8IP\xB3\xC9\xB9\xA6"},
+      {Conversion::Encode, "中\xE4\xB8", "\xD6\xD0??"},  // cut off at the end
+      {Conversion::Encode, "AB", "AB"},
+      {Conversion::Encode, "\xF0\x9F\x98\x80文", "?\xCE\xC4"},
+      {Conversion::Encode, "文", "\xCE\xC4"},
+      {Conversion::DecodeGbk, "\xD6\xD0\xD6", "中\xEF\xBF\xBD"},  // a lead byte alone at the end
+      {Conversion::DecodeGbk, "\xCE\xC4!", "文!"},
+      {Conversion::DecodeGbk, "\xFF!", "\xEF\xBF\xBD!"},  // a byte GBK does not define
+      {Conversion::DecodeBig5, "\x41\xA1", "A\xEF\xBF\xBD"},
+      {Conversion::DecodeBig5, "\xC1\x70\xBE\xF7", "聯機"},
+      {Conversion::DecodeGbk, "", ""},
+      {Conversion::Encode, "", ""},
+  };
+  return table;
+}
+
+TEST(TextCodecReuse, ACallIsNotSwayedByTheCallsBeforeIt) {
+  // Every order of two cases: the second gives its own result after the first, whatever that was.
+  for (const Conversion& first : Conversions()) {
+    for (const Conversion& second : Conversions()) {
+      EXPECT_EQ(Convert(first), first.want) << first.in;
+      EXPECT_EQ(Convert(second), second.want) << second.in << " after " << first.in;
+    }
+  }
+}
+
+TEST(TextCodecReuse, ThreadsConvertAtTheSameTimeWithoutMixingUp) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 300;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &wrong] {
+      const auto& table = Conversions();
+      for (int r = 0; r < kRounds; ++r) {
+        // Each thread walks the table from its own starting point, so that at any moment the
+        // threads convert different texts in different directions.
+        const Conversion& c = table[(static_cast<std::size_t>(t) * 5 + r) % table.size()];
+        if (Convert(c) != c.want) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 }  // namespace
