@@ -118,8 +118,8 @@ TEST(Recording, PortsCanBeMovedOrSwitchedOff) {
 
 TEST(Recording, LogCanGoToStandardOutput) {
   // --refuse opens no port, so this needs no namespace.
-  RunResult r =
-      RunSim({"--log", "-", "--refuse", "--status", "01020304"}, std::chrono::milliseconds(300));
+  RunResult r = RunSim({"--log", "-", "--refuse", "--status", "01020304"}, std::chrono::seconds(20),
+                       "ready t=");
   EXPECT_EQ(r.status, 0);
   auto lines = ParseSimLog(r.out);
   std::vector<std::string> kinds;

@@ -303,7 +303,8 @@ bool SimProcess::WaitForClose(const std::string& port, int conn, Millis timeout)
       timeout);
 }
 
-RunResult RunSim(const std::vector<std::string>& args, Millis termAfter) {
+RunResult RunSim(const std::vector<std::string>& args, Millis termAfter,
+                 const std::string& termOnceOut) {
   RunResult r;
   testfs::TempDir scratch("sim-run");
   if (scratch.path().empty()) return r;
@@ -325,7 +326,18 @@ RunResult RunSim(const std::vector<std::string>& args, Millis termAfter) {
   int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc == 0) {
-    r.status = ReapWithin(pid, termAfter);
+    if (termOnceOut.empty()) {
+      r.status = ReapWithin(pid, termAfter);
+    } else {
+      // A loaded machine may take seconds to start the printer: wait for what it has to say.
+      testwait::WaitUntil(
+          [&] {
+            r.status = ReapWithin(pid, Millis(0));
+            return r.status != -1 ||
+                   testfs::ReadFile(outPath).find(termOnceOut) != std::string::npos;
+          },
+          termAfter);
+    }
     if (r.status == -1) {
       kill(pid, SIGTERM);
       r.status = ReapWithin(pid, std::chrono::seconds(5));

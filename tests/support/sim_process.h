@@ -118,7 +118,9 @@ struct RunResult {
   std::string out, err;
 };
 // Runs the printer to its end and collects its output: when it has not ended by itself after
-// termAfter, it gets SIGTERM (and 5 s to end).
-RunResult RunSim(const std::vector<std::string>& args, Millis termAfter = Millis(5000));
+// termAfter, it gets SIGTERM (and 5 s to end). With termOnceOut, the SIGTERM comes as soon as its
+// standard output holds that text instead (termAfter then bounds the wait for it).
+RunResult RunSim(const std::vector<std::string>& args, Millis termAfter = Millis(5000),
+                 const std::string& termOnceOut = {});
 
 }  // namespace testsim
