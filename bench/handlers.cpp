@@ -17,8 +17,9 @@
 #include "tests/support/net_topology.h"
 #include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace bench {
 namespace {
@@ -130,7 +131,7 @@ class PrintHandlers {
     boxes_ = &boxes;
     CPosDlg dlg;
     dlg.Create();
-    dlg.IpCtrl(1003).SetAddress(Addr(127, 0, 0, 1));
+    dlg.IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(127, 0, 0, 1));
 
     const std::string n = " (median of " + std::to_string(runs_) + ")";
     // ESC @ GS V 66 0: one write, no wait.
@@ -141,7 +142,7 @@ class PrintHandlers {
         Time([&] { dlg.OnOpDrawer(); }, Script({{Step::Send, 7}, {Step::Sleep, 300}}), runs_);
     rows.push_back(HandlerRow("OpDrawer" + n, drawer, "the same with a 300 ms sleep"));
 
-    auto* combo = static_cast<QComboBox*>(dlg.GetDlgItem(1037));
+    auto* combo = static_cast<QComboBox*>(dlg.GetDlgItem(IDC_BARCODE_TYPE));
     combo->setCurrentIndex(6);  // CODE128
     emit combo->activated(6);
     const Timing barcode =
@@ -149,10 +150,10 @@ class PrintHandlers {
              Script({{Step::Send, 13}, {Step::Send, 16}, {Step::Sleep, 100}}), runs_);
     rows.push_back(HandlerRow("PrintBarCode, CODE128" + n, barcode, "2 sends, 100 ms sleep"));
 
-    dlg.CheckDlgButton(1020, 0);
+    dlg.CheckDlgButton(IDC_HEX, 0);
     const std::string content = "Tillora 0123456789";
-    dlg.SetDlgItemText(1009, content);
-    dlg.SetDlgItemText(1047, "100");
+    dlg.SetDlgItemText(IDC_CONTENT, content);
+    dlg.SetDlgItemText(IDC_REPEAT, "100");
     std::vector<Step> repeats;
     for (int i = 0; i < 100; ++i) {
       repeats.push_back({Step::Send, static_cast<unsigned>(content.size() + 3)});
@@ -229,8 +230,8 @@ class SetupHandlers {
         dk::ScopedRecorder boxes;
         CPosDlg dlg;
         dlg.Create();
-        const int index = dlg.ComboFindString(1000, -1, model);
-        dlg.ComboSetCurSel(1000, index);
+        const int index = dlg.ComboFindString(IDC_MODEL, -1, model);
+        dlg.ComboSetCurSel(IDC_MODEL, index);
         dlg.OnModelKillFocus();
 
         std::vector<double> ip, id, ipFloor, idFloor;
@@ -242,8 +243,8 @@ class SetupHandlers {
           // The printer moves between .40 and .41 of the computer's subnet.
           const std::uint32_t to =
               at == Addr(10, 1, 2, 40) ? Addr(10, 1, 2, 41) : Addr(10, 1, 2, 40);
-          dlg.IpCtrl(1003).SetAddress(at);
-          dlg.IpCtrl(1005).SetAddress(to);
+          dlg.IpCtrl(IDC_PRINTER_IP).SetAddress(at);
+          dlg.IpCtrl(IDC_NEW_IP).SetAddress(to);
           boxes.recorder().records.clear();
           auto start = Clock::now();
           dlg.OnSetIP();
@@ -269,8 +270,8 @@ class SetupHandlers {
                                      {Step::Sleep, 20},
                                      {Step::Close}}));
 
-          dlg.IpCtrl(1003).SetAddress(at);
-          dlg.IpCtrl(1017).SetAddress(Addr(0x10, 0x20, 0x30, static_cast<unsigned>(i + 1)));
+          dlg.IpCtrl(IDC_PRINTER_IP).SetAddress(at);
+          dlg.IpCtrl(IDC_NEW_ID).SetAddress(Addr(0x10, 0x20, 0x30, static_cast<unsigned>(i + 1)));
           boxes.recorder().records.clear();
           start = Clock::now();
           dlg.OnSetID();

@@ -6,15 +6,17 @@
 #include <cstring>
 
 #include "tillora/commands/DrawerSetDlg.h"
+#include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/shell/AboutDlg.h"
 #include "tillora/shell/BaudRateDlg.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName("Tillora");
-  TheApp().m_language = argc > 1 && std::strcmp(argv[1], "en") == 0 ? 1 : 0;
+  SetCurrentLanguage(argc > 1 && std::strcmp(argv[1], "en") == 0 ? Language::English
+                                                                 : Language::SimplifiedChinese);
   CPosDlg main;
   main.Create();
   main.window()->show();

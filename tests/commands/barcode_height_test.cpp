@@ -13,12 +13,14 @@
 #include "platform/clock.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
-constexpr int kHeight = 1050;
+constexpr int kHeight = IDC_HEIGHT;
 const char kNotAnInteger[] = "请键入一个整数。";
 const char kHeightRange[] = "“请填入一个在0和255之间的整数。”";
 
@@ -27,12 +29,12 @@ class BarHeight : public ::testing::Test {
   void SetUp() override {
     NETNS_OR_SKIP();
     platform::SetClock(&clock_);
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
     sim_ = std::make_unique<testsim::SimProcess>(
         std::vector<std::string>{"--bind", "127.0.0.1", "--port-config", "off"});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
     dlg_.Create();
-    dlg_.IpCtrl(1003).SetAddress(0x7F000001);
+    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
     dlg_.window()->show();
     dlg_.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.window()));
@@ -114,7 +116,7 @@ TEST_F(BarHeight, ReportedHeightShowsTheExchangeMessageAndSendsNoHeight) {
 TEST_F(BarHeight, ReportedRepeatCountStillSendsTheHeightInTheBox) {
   // The exchange stops at the repeat count before it reaches the height: the height that goes out
   // is the one the box shows, not the one taken before.
-  dlg_.SetDlgItemText(1047, "0");
+  dlg_.SetDlgItemText(IDC_REPEAT, "0");
   dlg_.SetDlgItemText(kHeight, "100");
   LeaveHeightBox();
   ASSERT_EQ(recorder_.records().size(), 1u);
@@ -124,12 +126,13 @@ TEST_F(BarHeight, ReportedRepeatCountStillSendsTheHeightInTheBox) {
 }
 
 TEST_F(BarHeight, ClickingPrintFromTheHeightBoxSendsTheHeightFirstOnItsOwnConnection) {
-  dlg_.ComboSetCurSel(1037, 3);  // CODE39
-  dlg_.SetDlgItemText(1009, "0 1");
+  dlg_.ComboSetCurSel(IDC_BARCODE_TYPE, 3);  // CODE39
+  dlg_.SetDlgItemText(IDC_CONTENT, "0 1");
   dlg_.SetDlgItemText(kHeight, "80");
   dlg_.GotoDlgCtrl(kHeight);
   ASSERT_EQ(dlg_.GetFocusId(), kHeight);
-  QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(1038)), Qt::LeftButton);
+  QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(IDC_PRINT_BARCODE)),
+                    Qt::LeftButton);
   EXPECT_EQ(Conn(1), "1D6850");
   EXPECT_EQ(Conn(2),
             "1B401D6B45023031"

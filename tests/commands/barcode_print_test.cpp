@@ -15,9 +15,11 @@
 #include "platform/clock.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/resources/strings.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -46,32 +48,33 @@ class BarcodePrint : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetClock(nullptr);
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
   }
 
   // Builds the main window in the language asked for, aimed at the virtual printer on loopback.
   void Open(bool english = false) {
-    TheApp().m_language = english ? 1 : 0;
+    SetCurrentLanguage(english ? Language::English : Language::SimplifiedChinese);
     dlg_.Create();
-    dlg_.IpCtrl(1003).SetAddress(kLoopback);
+    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(kLoopback);
     dlg_.window()->show();
   }
 
   // What the user's pick in the list does: the entry becomes current and the list reports it.
   void Pick(int row) {
-    auto* combo = static_cast<QComboBox*>(dlg_.GetDlgItem(1037));
+    auto* combo = static_cast<QComboBox*>(dlg_.GetDlgItem(IDC_BARCODE_TYPE));
     combo->setCurrentIndex(row);
     emit combo->activated(row);
   }
 
   void SetHex(bool on) {
-    if ((dlg_.IsDlgButtonChecked(1020) == 1) != on)
-      QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(1020)), Qt::LeftButton);
-    ASSERT_EQ(dlg_.IsDlgButtonChecked(1020), on ? 1 : 0);
+    if ((dlg_.IsDlgButtonChecked(IDC_HEX) == 1) != on)
+      QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(IDC_HEX)), Qt::LeftButton);
+    ASSERT_EQ(dlg_.IsDlgButtonChecked(IDC_HEX), on ? 1 : 0);
   }
 
   void ClickPrint() {
-    QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(1038)), Qt::LeftButton);
+    QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(IDC_PRINT_BARCODE)),
+                      Qt::LeftButton);
   }
 
   platform::VirtualClock clock_;
@@ -128,8 +131,8 @@ TEST_F(BarcodePrint, EmptyRowSendsTypeFFWithoutLabelAndTheWelcomeTextAsData) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   // The English welcome text is fifteen words: each a token of several letters, read as 0.
   Open(/*english=*/true);
-  EXPECT_EQ(dlg_.ComboGetCurSel(1037), 7);
-  EXPECT_EQ(dlg_.ComboGetLBText(1037, 7), "Empty");
+  EXPECT_EQ(dlg_.ComboGetCurSel(IDC_BARCODE_TYPE), 7);
+  EXPECT_EQ(dlg_.ComboGetLBText(IDC_BARCODE_TYPE, 7), "Empty");
   SetHex(false);
   ClickPrint();
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
@@ -142,7 +145,7 @@ TEST_F(BarcodePrint, ChineseWelcomeTextIsOneTokenReadAsANumber) {
   testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   Open();
-  EXPECT_EQ(dlg_.ComboGetLBText(1037, 7), "无");
+  EXPECT_EQ(dlg_.ComboGetLBText(IDC_BARCODE_TYPE, 7), "无");
   SetHex(false);
   ClickPrint();
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
@@ -167,13 +170,13 @@ TEST_F(BarcodePrint, TypedPlainAndHexDataAreParsedFromTheContentBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     SetHex(c.hex);
-    dlg_.SetDlgItemText(1009, c.content);
+    dlg_.SetDlgItemText(IDC_CONTENT, c.content);
     ClickPrint();
     ++conn;
     ASSERT_TRUE(sim.WaitForClose("9100", conn));
     EXPECT_EQ(testbytes::ToHex(sim.Received("9100", conn)),
               Expected("45", c.dataHex, "CODE39", c.dataHex));
-    EXPECT_EQ(dlg_.GetDlgItemText(1009), c.content);  // parsing leaves the box as typed
+    EXPECT_EQ(dlg_.GetDlgItemText(IDC_CONTENT), c.content);  // parsing leaves the box as typed
   }
 }
 
@@ -185,12 +188,12 @@ TEST_F(BarcodePrint, TypedNameOfNoEntryWarnsAndSendsNothing) {
   Open();
   Pick(3);  // CODE39 was chosen before
   // The user selects the field's text and types over it.
-  QLineEdit* field = static_cast<QComboBox*>(dlg_.GetDlgItem(1037))->lineEdit();
+  QLineEdit* field = static_cast<QComboBox*>(dlg_.GetDlgItem(IDC_BARCODE_TYPE))->lineEdit();
   field->selectAll();
   QTest::keyClicks(field, "XYZ");
-  ASSERT_EQ(dlg_.GetDlgItemText(1037), "XYZ");
+  ASSERT_EQ(dlg_.GetDlgItemText(IDC_BARCODE_TYPE), "XYZ");
   ClickPrint();
-  TheApp().m_language = 1;
+  SetCurrentLanguage(Language::English);
   ClickPrint();
 
   ASSERT_EQ(recorder_.records().size(), 2u);
@@ -200,7 +203,7 @@ TEST_F(BarcodePrint, TypedNameOfNoEntryWarnsAndSendsNothing) {
     EXPECT_EQ(r.title, "Warning");
     EXPECT_EQ(r.icon, dk::Icon::Exclamation);
   }
-  EXPECT_EQ(dlg_.GetDlgItemText(1037), "XYZ");
+  EXPECT_EQ(dlg_.GetDlgItemText(IDC_BARCODE_TYPE), "XYZ");
   EXPECT_TRUE(clock_.sleeps().empty());
 
   // Nothing reached the printer: the next barcode is its first connection.
@@ -214,9 +217,9 @@ TEST_F(BarcodePrint, NoSelectionWarnsInTheLanguageOfTheMomentAndSendsNothing) {
   testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   Open();
-  dlg_.ComboSetCurSel(1037, -1);
+  dlg_.ComboSetCurSel(IDC_BARCODE_TYPE, -1);
   ClickPrint();
-  TheApp().m_language = 1;
+  SetCurrentLanguage(Language::English);
   ClickPrint();
 
   ASSERT_EQ(recorder_.records().size(), 2u);
@@ -239,7 +242,7 @@ TEST_F(BarcodePrint, NoSelectionWarnsInTheLanguageOfTheMomentAndSendsNothing) {
 
 TEST_F(BarcodePrint, FailedDeliveryStillWaitsAfterItsMessage) {
   Open();
-  dlg_.IpCtrl(1003).ClearAddress();
+  dlg_.IpCtrl(IDC_PRINTER_IP).ClearAddress();
   Pick(0);
   ClickPrint();
   ASSERT_EQ(recorder_.records().size(), 1u);
@@ -251,24 +254,25 @@ TEST_F(BarcodePrint, SamplePerRowFollowsHexAndTheEmptyRowFollowsTheLanguage) {
   for (bool english : {false, true}) {
     SCOPED_TRACE(english ? "English" : "Chinese");
     CPosDlg dlg;
-    TheApp().m_language = english ? 1 : 0;
+    SetCurrentLanguage(english ? Language::English : Language::SimplifiedChinese);
     dlg.Create();
-    auto* combo = static_cast<QComboBox*>(dlg.GetDlgItem(1037));
+    auto* combo = static_cast<QComboBox*>(dlg.GetDlgItem(IDC_BARCODE_TYPE));
     for (bool hex : {true, false}) {
-      dlg.CheckDlgButton(1020, hex ? 1 : 0);
+      dlg.CheckDlgButton(IDC_HEX, hex ? 1 : 0);
       for (int row = 0; row < 8; ++row) {
         combo->setCurrentIndex(row);
         emit combo->activated(row);
         const int id = row == 7 ? (english ? 169 : 168) : (hex ? 105 : 112) + row;
-        EXPECT_EQ(dlg.GetDlgItemText(1009), LoadString(id)) << "row " << row << " hex " << hex;
+        EXPECT_EQ(dlg.GetDlgItemText(IDC_CONTENT), LoadString(id))
+            << "row " << row << " hex " << hex;
         EXPECT_EQ(dlg.m_content, LoadString(id));
       }
     }
     // Toggling HEX afterwards does not reload the sample.
     combo->setCurrentIndex(0);
     emit combo->activated(0);
-    dlg.CheckDlgButton(1020, 1);
-    EXPECT_EQ(dlg.GetDlgItemText(1009), LoadString(112));
+    dlg.CheckDlgButton(IDC_HEX, 1);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_CONTENT), LoadString(112));
   }
 }
 

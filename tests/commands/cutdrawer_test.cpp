@@ -6,6 +6,7 @@
 
 #include "tests/commands/deliver_fixture.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/ids.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(CutDrawer, BothCommandsReachTheNetworkPrinterWhole) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
 
   int conn = 0;
@@ -45,9 +46,9 @@ TEST(CutDrawer, BothCommandsReachTheNetworkPrinterWhole) {
 }
 
 TEST(CutDrawer, BothCommandsReachPortAndUsbPrintersWhole) {
-  for (PortKind kind : {Com, Lpt, Usb}) {
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
     for (const Command& c : kCommands) {
-      SCOPED_TRACE(std::to_string(kind) + " " + c.name);
+      SCOPED_TRACE(std::string(PortKindName(kind)) + " " + c.name);
       PtyPrinter printer;
       ASSERT_TRUE(printer.ok());
       const Pty& pty = printer.pty;
@@ -77,7 +78,7 @@ TEST(CutDrawer, SerialPortGetsTheChosenRateWithEightBitsNoParityOneStopBit) {
     ASSERT_EQ(tcsetattr(pty.master(), TCSANOW, &t), 0);
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = Com;
+    w.dlg.m_portKind = PortKind::Com;
     w.dlg.m_comName = pty.path();
     w.dlg.m_baudRate = baud;
 
@@ -98,7 +99,7 @@ TEST(CutDrawer, BlankAddressSendsNeitherCommand) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.ClearPrinterAddress();
 
   w.dlg.OnCutter();
@@ -116,7 +117,7 @@ TEST(CutDrawer, CutterTakesTheFormFirstAndCutsEvenAfterARangeMessage) {
   ASSERT_TRUE(pty.ok());
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   w.dlg.m_comName = pty.path();
   w.SetRepeat("0");  // out of the range 1 to 65565
 
@@ -133,7 +134,7 @@ TEST(CutDrawer, OpDrawerDoesNotTakeTheForm) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   w.dlg.m_comName = pty.path();
   w.SetRepeat("0");
 
@@ -155,20 +156,20 @@ struct DrawerPath {
 TEST(CutDrawer, OpDrawerButtonIsOffForTheDeliveryAndTheWaitOnEveryPath) {
   NETNS_OR_SKIP();
   const DrawerPath paths[] = {
-      {"Enet, delivered", Enet, true, true, false},
-      {"Enet, blank address", Enet, true, false, true},
-      {"Enet, refused", Enet, false, true, true},
-      {"COM, delivered", Com, true, true, false},
-      {"COM, no port", Com, false, true, true},
-      {"LPT, delivered", Lpt, true, true, false},
-      {"LPT, no port", Lpt, false, true, true},
-      {"USB, delivered", Usb, true, true, false},
-      {"USB, no printer", Usb, false, true, true},
+      {"Enet, delivered", PortKind::Enet, true, true, false},
+      {"Enet, blank address", PortKind::Enet, true, false, true},
+      {"Enet, refused", PortKind::Enet, false, true, true},
+      {"COM, delivered", PortKind::Com, true, true, false},
+      {"COM, no port", PortKind::Com, false, true, true},
+      {"LPT, delivered", PortKind::Lpt, true, true, false},
+      {"LPT, no port", PortKind::Lpt, false, true, true},
+      {"USB, delivered", PortKind::Usb, true, true, false},
+      {"USB, no printer", PortKind::Usb, false, true, true},
   };
   for (const DrawerPath& p : paths) {
     SCOPED_TRACE(p.name);
     std::optional<testsim::SimProcess> sim;
-    if (p.kind == Enet && p.printerThere) {
+    if (p.kind == PortKind::Enet && p.printerThere) {
       sim.emplace(SimOnLoopback());
       ASSERT_TRUE(sim->ready()) << sim->failure();
     }
@@ -178,8 +179,8 @@ TEST(CutDrawer, OpDrawerButtonIsOffForTheDeliveryAndTheWaitOnEveryPath) {
     if (p.printerThere) usb.Add(UsbPrinter("1-1", pty.path()));
     // The pty is the printer of the chosen kind: a serial line (filed nowhere, as ptys are), a
     // parallel printer, or the USB printer's node.
-    if (p.kind == Com) usb.ClearCharDeviceClass(pty.path());
-    if (p.kind == Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
+    if (p.kind == PortKind::Com) usb.ClearCharDeviceClass(pty.path());
+    if (p.kind == PortKind::Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
@@ -192,21 +193,21 @@ TEST(CutDrawer, OpDrawerButtonIsOffForTheDeliveryAndTheWaitOnEveryPath) {
       w.ClearPrinterAddress();
     std::vector<bool> enabledWhenShown, enabledWhenSleeping;
     boxes.recorder().onShow = [&](const dk::MessageRecord&) {
-      enabledWhenShown.push_back(w.dlg.IsDlgItemEnabled(1042));
+      enabledWhenShown.push_back(w.dlg.IsDlgItemEnabled(IDC_OPEN_DRAWER));
     };
     clock.clock().onSleep = [&](unsigned) {
-      enabledWhenSleeping.push_back(w.dlg.IsDlgItemEnabled(1042));
+      enabledWhenSleeping.push_back(w.dlg.IsDlgItemEnabled(IDC_OPEN_DRAWER));
     };
-    ASSERT_TRUE(w.dlg.IsDlgItemEnabled(1042));
+    ASSERT_TRUE(w.dlg.IsDlgItemEnabled(IDC_OPEN_DRAWER));
 
-    QTest::mouseClick(w.dlg.GetDlgItem(1042), Qt::LeftButton);  // the user's click
+    QTest::mouseClick(w.dlg.GetDlgItem(IDC_OPEN_DRAWER), Qt::LeftButton);  // the user's click
 
     EXPECT_EQ(boxes.records().size(), p.expectMessage ? 1u : 0u);
     EXPECT_EQ(enabledWhenShown, std::vector<bool>(p.expectMessage ? 1 : 0, false));
     EXPECT_EQ(clock.sleeps(), std::vector<unsigned>{300});
     EXPECT_EQ(enabledWhenSleeping, std::vector<bool>{false});
-    EXPECT_TRUE(w.dlg.IsDlgItemEnabled(1042));
-    if (p.printerThere && p.kind != Enet) {
+    EXPECT_TRUE(w.dlg.IsDlgItemEnabled(IDC_OPEN_DRAWER));
+    if (p.printerThere && p.kind != PortKind::Enet) {
       EXPECT_EQ(ToHex(pty.Read(8, 200)), kKickHex);
     }
     if (sim && p.addressFilled) {

@@ -26,8 +26,10 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/tcp_peer.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace cmdtest {
 
@@ -63,8 +65,10 @@ class ScopedVirtualClock {
 // The interface language for the life of the object (0 Chinese, 1 English); back to 0 after.
 class ScopedLanguage {
  public:
-  explicit ScopedLanguage(std::uint8_t language) { TheApp().m_language = language; }
-  ~ScopedLanguage() { TheApp().m_language = 0; }
+  explicit ScopedLanguage(bool english) {
+    SetCurrentLanguage(english ? Language::English : Language::SimplifiedChinese);
+  }
+  ~ScopedLanguage() { SetCurrentLanguage(Language::SimplifiedChinese); }
   ScopedLanguage(const ScopedLanguage&) = delete;
   ScopedLanguage& operator=(const ScopedLanguage&) = delete;
 };
@@ -75,16 +79,16 @@ class MainWindow {
   MainWindow() { dlg.Create(); }
   CPosDlg dlg;
 
-  void SetPrinterAddress(std::uint32_t address) { dlg.IpCtrl(1003).SetAddress(address); }
-  void ClearPrinterAddress() { dlg.IpCtrl(1003).ClearAddress(); }
+  void SetPrinterAddress(std::uint32_t address) { dlg.IpCtrl(IDC_PRINTER_IP).SetAddress(address); }
+  void ClearPrinterAddress() { dlg.IpCtrl(IDC_PRINTER_IP).ClearAddress(); }
   // Content as the edit holds it (CR LF line breaks); the HEX box is set after the text, so that
   // the text itself raises no warning.
   void SetContent(const std::string& text, bool hex = false) {
-    dlg.CheckDlgButton(1020, 0);
-    dlg.SetDlgItemText(1009, text);
-    dlg.CheckDlgButton(1020, hex ? 1 : 0);
+    dlg.CheckDlgButton(IDC_HEX, 0);
+    dlg.SetDlgItemText(IDC_CONTENT, text);
+    dlg.CheckDlgButton(IDC_HEX, hex ? 1 : 0);
   }
-  void SetRepeat(const std::string& text) { dlg.SetDlgItemText(1047, text); }
+  void SetRepeat(const std::string& text) { dlg.SetDlgItemText(IDC_REPEAT, text); }
 };
 
 // A pty whose slave passes bytes unchanged, read from the master side.
@@ -133,9 +137,9 @@ class PtyPrinter {
   bool ok() const { return pty.ok(); }
   // Points the window's port choice and names at this printer.
   void Attach(MainWindow& w, PortKind kind) {
-    if (kind == Com) usb.ClearCharDeviceClass(pty.path());
-    if (kind == Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
-    if (kind == Usb) usb.SetCharDeviceClass(pty.path(), "usbmisc", "lp0");
+    if (kind == PortKind::Com) usb.ClearCharDeviceClass(pty.path());
+    if (kind == PortKind::Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
+    if (kind == PortKind::Usb) usb.SetCharDeviceClass(pty.path(), "usbmisc", "lp0");
     w.dlg.m_portKind = kind;
     w.dlg.m_comName = pty.path();
     w.dlg.m_lptName = pty.path();

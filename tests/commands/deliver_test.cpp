@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.h"
 #include "tillora/links/DeliverCommand.h"
 #include "tillora/links/PortLink.h"
+#include "tillora/resources/ids.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(DeliverCommand, TwoStringsGoOutOnOneConnectionInOrder) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
 
   DeliverCommand(w.dlg, {kFirst, kSecond});
@@ -38,8 +39,8 @@ TEST(DeliverCommand, TwoStringsGoOutOnOneConnectionInOrder) {
 }
 
 TEST(DeliverCommand, EveryPortKindWritesTheStringsWholeAndInOrder) {
-  for (PortKind kind : {Com, Lpt, Usb}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
+    SCOPED_TRACE(PortKindName(kind));
     PtyPrinter printer;
     ASSERT_TRUE(printer.ok());
     const Pty& pty = printer.pty;
@@ -62,10 +63,10 @@ TEST(DeliverCommand, PartlyBlankAddressGoesAheadWithTheBlankFieldsAsZero) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.ClearPrinterAddress();
-  w.dlg.IpCtrl(1003).SetField(0, 127);
-  w.dlg.IpCtrl(1003).SetField(3, 1);  // 127.(blank).(blank).1 reads 127.0.0.1
+  w.dlg.IpCtrl(IDC_PRINTER_IP).SetField(0, 127);
+  w.dlg.IpCtrl(IDC_PRINTER_IP).SetField(3, 1);  // 127.(blank).(blank).1 reads 127.0.0.1
 
   DeliverCommand(w.dlg, {kFirst});
 
@@ -82,7 +83,7 @@ TEST(DeliverCommand, WaitOnEnetIsTakenWithTheConnectionOpen) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
   bool openDuringWait = false;
   clock.clock().onSleep = [&](unsigned) {
@@ -100,8 +101,8 @@ TEST(DeliverCommand, WaitOnEnetIsTakenWithTheConnectionOpen) {
 }
 
 TEST(DeliverCommand, WaitOnPortsIsTakenAfterThePortWasClosed) {
-  for (PortKind kind : {Com, Lpt, Usb}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
+    SCOPED_TRACE(PortKindName(kind));
     PtyPrinter printer;
     ASSERT_TRUE(printer.ok());
     const Pty& pty = printer.pty;
@@ -139,27 +140,27 @@ const Message kConnectFailedEn{"Error", "Connect failed!", dk::Icon::Stop};
 std::vector<FailureCase> FailureCases() {
   return {
       {"Enet, no field filled",
-       Enet,
+       PortKind::Enet,
        [](MainWindow& w) { w.ClearPrinterAddress(); },
        {"WARNING", "请输入一个有效的IP地址!", dk::Icon::Exclamation},
        {"WARNING", "Please enter a valid IP address!", dk::Icon::Exclamation}},
       {"Enet, refused",
-       Enet,
+       PortKind::Enet,
        [](MainWindow& w) { w.SetPrinterAddress(kLoopback); },
        {"Error", "连接失败!请检查IP是否正确!", dk::Icon::Stop},
        {"Error", "Connect failed!Please make sure the ip address is correct!", dk::Icon::Stop}},
       {"Enet, 0.0.0.0 typed",
-       Enet,
+       PortKind::Enet,
        [](MainWindow& w) { w.SetPrinterAddress(0); },
        {"Error", "连接失败!请检查IP是否正确!", dk::Icon::Stop},
        {"Error", "Connect failed!Please make sure the ip address is correct!", dk::Icon::Stop}},
-      {"COM, no such port", Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; }, kConnectFailedZh,
-       kConnectFailedEn},
-      {"COM, not a serial line", Com, [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; },
+      {"COM, no such port", PortKind::Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; },
        kConnectFailedZh, kConnectFailedEn},
-      {"LPT, no such port", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; }, kConnectFailedZh,
-       kConnectFailedEn},
-      {"USB, no printer", Usb, [](MainWindow&) {}, kConnectFailedZh, kConnectFailedEn},
+      {"COM, not a serial line", PortKind::Com,
+       [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; }, kConnectFailedZh, kConnectFailedEn},
+      {"LPT, no such port", PortKind::Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; },
+       kConnectFailedZh, kConnectFailedEn},
+      {"USB, no printer", PortKind::Usb, [](MainWindow&) {}, kConnectFailedZh, kConnectFailedEn},
   };
 }
 
@@ -195,7 +196,7 @@ TEST(DeliverCommand, BlankAddressConnectsToNothing) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.ClearPrinterAddress();
 
   DeliverCommand(w.dlg, {kFirst});
@@ -211,7 +212,7 @@ TEST(DeliverCommand, RefusedConnectionIsReportedQuickly) {
   NETNS_OR_SKIP();
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
   const auto start = std::chrono::steady_clock::now();
 
@@ -226,7 +227,7 @@ TEST(DeliverCommand, SilentAddressGivesUpAfterAboutOneSecond) {
   ASSERT_TRUE(MakeBlackHole());
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kBlackHole);
   const auto start = std::chrono::steady_clock::now();
 
@@ -241,8 +242,8 @@ TEST(DeliverCommand, SilentAddressGivesUpAfterAboutOneSecond) {
 }
 
 TEST(DeliverCommand, BusyPortIsReportedAndNothingIsWritten) {
-  for (PortKind kind : {Com, Lpt}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt}) {
+    SCOPED_TRACE(PortKindName(kind));
     Pty pty;
     ASSERT_TRUE(pty.ok());
     CPortLink holder;  // another program has the port
@@ -265,8 +266,8 @@ TEST(DeliverCommand, RegularFileIsRefusedAndLeftUntouched) {
   const auto file = dir.path() / "printer.txt";
   const std::string before = "kept as it was\n";
   testfs::WriteFile(file, before);
-  for (PortKind kind : {Com, Lpt}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt}) {
+    SCOPED_TRACE(PortKindName(kind));
     dk::ScopedRecorder boxes;
     MainWindow w;
     w.dlg.m_portKind = kind;
@@ -286,7 +287,7 @@ TEST(DeliverCommand, UsbDeviceWithoutAnOpenableNodeIsReported) {
   ScopedLanguage lang(1);
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Usb;
+  w.dlg.m_portKind = PortKind::Usb;
 
   DeliverCommand(w.dlg, {kFirst});
 
@@ -296,8 +297,8 @@ TEST(DeliverCommand, UsbDeviceWithoutAnOpenableNodeIsReported) {
 TEST(DeliverCommand, FailedWritesAreReported) {
   // /dev/full, filed in the fake tree as the USB printer driver's node, takes the open but
   // refuses every write: the command did not go out, and the user is told.
-  for (PortKind kind : {Lpt, Usb}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Lpt, PortKind::Usb}) {
+    SCOPED_TRACE(PortKindName(kind));
     testusb::FakeUsbTree usb;
     usb.Add(UsbPrinter("1-1", "/dev/full"));
     dk::ScopedRecorder boxes;
@@ -322,9 +323,9 @@ TEST(DeliverCommand, PortKindIsReadAtEachDelivery) {
   w.SetPrinterAddress(kLoopback);
   w.dlg.m_comName = pty.path();
 
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   DeliverCommand(w.dlg, {kFirst});
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   DeliverCommand(w.dlg, {kSecond});
 
   EXPECT_EQ(ToHex(pty.Read(kFirst.size() + 1, 200)), "1D6800");

@@ -17,9 +17,11 @@
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 #include "tillora/commands/DrawerSetDlg.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/resources/templates.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -38,17 +40,17 @@ class DrawerMode : public ::testing::Test {
   void SetUp() override {
     NETNS_OR_SKIP();
     platform::SetClock(&clock_);
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
     sim_ = std::make_unique<testsim::SimProcess>(
         std::vector<std::string>{"--bind", "127.0.0.1", "--port-config", "off"});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
     dlg_.Create();
-    dlg_.IpCtrl(1003).SetAddress(0x7F000001);
+    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
     dlg_.window()->show();
   }
   void TearDown() override {
     platform::SetClock(nullptr);
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
   }
 
   // Picks the menu entry; act runs inside the mode window once it is open, and must end it.
@@ -78,7 +80,9 @@ TEST_F(DrawerMode, OkAtOnceSendsDefaultAndEachRadioSendsItsMode) {
   const struct {
     int radio;
     const char* hex;
-  } cases[] = {{1040, "1B1F5502"}, {1041, "1B1F5503"}, {1039, "1B1F5501"}};
+  } cases[] = {{IDC_DRAWER_RING_PAPERLESS, "1B1F5502"},
+               {IDC_DRAWER_RING_PRINT_PAPERLESS, "1B1F5503"},
+               {IDC_DRAWER_DEFAULT, "1B1F5501"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.radio);
     RunMenu([&](dk::CDialog& d) {
@@ -97,12 +101,12 @@ TEST_F(DrawerMode, OkAtOnceSendsDefaultAndEachRadioSendsItsMode) {
 
 TEST_F(DrawerMode, EscapeOrTheCloseBoxSendsNothing) {
   RunMenu([](dk::CDialog& d) {
-    Click(d, 1041);
+    Click(d, IDC_DRAWER_RING_PRINT_PAPERLESS);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d.window(),
                     Qt::Key_Escape);
   });
   RunMenu([](dk::CDialog& d) {
-    Click(d, 1040);
+    Click(d, IDC_DRAWER_RING_PAPERLESS);
     d.window()->close();
   });
   EXPECT_TRUE(recorder_.records().empty());
@@ -113,7 +117,7 @@ TEST_F(DrawerMode, EscapeOrTheCloseBoxSendsNothing) {
 }
 
 TEST_F(DrawerMode, CancelOpensNoLinkEvenWithoutAPrinterAddress) {
-  dlg_.IpCtrl(1003).ClearAddress();
+  dlg_.IpCtrl(IDC_PRINTER_IP).ClearAddress();
   RunMenu([](dk::CDialog& d) { d.window()->close(); });
   EXPECT_TRUE(recorder_.records().empty());  // a delivery would have warned of the blank address
   RunMenu([](dk::CDialog& d) { Click(d, dk::IDOK); });
@@ -123,13 +127,13 @@ TEST_F(DrawerMode, CancelOpensNoLinkEvenWithoutAPrinterAddress) {
 
 TEST_F(DrawerMode, ReopeningShowsDefaultAgain) {
   RunMenu([](dk::CDialog& d) {
-    Click(d, 1041);
+    Click(d, IDC_DRAWER_RING_PRINT_PAPERLESS);
     Click(d, dk::IDOK);
   });
   RunMenu([](dk::CDialog& d) {
-    EXPECT_EQ(d.IsDlgButtonChecked(1039), 1);
-    EXPECT_EQ(d.IsDlgButtonChecked(1040), 0);
-    EXPECT_EQ(d.IsDlgButtonChecked(1041), 0);
+    EXPECT_EQ(d.IsDlgButtonChecked(IDC_DRAWER_DEFAULT), 1);
+    EXPECT_EQ(d.IsDlgButtonChecked(IDC_DRAWER_RING_PAPERLESS), 0);
+    EXPECT_EQ(d.IsDlgButtonChecked(IDC_DRAWER_RING_PRINT_PAPERLESS), 0);
     Click(d, dk::IDOK);
   });
   EXPECT_EQ(Conn(1), "1B1F5503");
@@ -137,9 +141,9 @@ TEST_F(DrawerMode, ReopeningShowsDefaultAgain) {
 }
 
 TEST_F(DrawerMode, RangeReportOfTheMainWindowDoesNotStopTheMode) {
-  dlg_.SetDlgItemText(1047, "0");
+  dlg_.SetDlgItemText(IDC_REPEAT, "0");
   RunMenu([](dk::CDialog& d) {
-    Click(d, 1040);
+    Click(d, IDC_DRAWER_RING_PAPERLESS);
     Click(d, dk::IDOK);
   });
   ASSERT_EQ(recorder_.records().size(), 1u);
@@ -155,21 +159,21 @@ struct LanguageCase {
 TEST_F(DrawerMode, TextsFollowTheLanguageAtOpening) {
   const LanguageCase cases[] = {
       {0,
-       {{1068, "选择功能:"},
-        {1039, "黙认模式"},
-        {1040, "缺纸鸣叫"},
-        {1041, "打印与缺纸鸣叫"},
+       {{IDC_DRAWER_MODE_LABEL, "选择功能:"},
+        {IDC_DRAWER_DEFAULT, "黙认模式"},
+        {IDC_DRAWER_RING_PAPERLESS, "缺纸鸣叫"},
+        {IDC_DRAWER_RING_PRINT_PAPERLESS, "打印与缺纸鸣叫"},
         {dk::IDOK, "确定"}}},
       {1,
-       {{1068, "SelectFunction:"},
-        {1039, "Default"},
-        {1040, "Ringing when paperless"},
-        {1041, "PrintAndPaperlessRing"},
+       {{IDC_DRAWER_MODE_LABEL, "SelectFunction:"},
+        {IDC_DRAWER_DEFAULT, "Default"},
+        {IDC_DRAWER_RING_PAPERLESS, "Ringing when paperless"},
+        {IDC_DRAWER_RING_PRINT_PAPERLESS, "PrintAndPaperlessRing"},
         {dk::IDOK, "OK"}}},
   };
   for (const LanguageCase& c : cases) {
     SCOPED_TRACE(c.language);
-    TheApp().m_language = static_cast<std::uint8_t>(c.language);
+    SetCurrentLanguage(c.language ? Language::English : Language::SimplifiedChinese);
     RunMenu([&](dk::CDialog& d) {
       EXPECT_EQ(d.window()->windowTitle().toStdString(), "ParameterSet");
       for (const auto& [id, text] : c.texts) EXPECT_EQ(d.GetDlgItemText(id), text) << id;
@@ -180,16 +184,16 @@ TEST_F(DrawerMode, TextsFollowTheLanguageAtOpening) {
 
 TEST(DrawerSetWindow, LayoutFitsInBothLanguages) {
   for (std::uint8_t language : {0, 1}) {
-    TheApp().m_language = language;
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
     CDrawerSetDlg d;
     d.Create();
     for (const dk::LayoutProblem& p : dk::CheckLayout(d))
       ADD_FAILURE() << "language " << int(language) << ": control " << p.id << " \"" << p.text
                     << "\" " << p.what;
     EXPECT_EQ(d.m_mode, 0);
-    EXPECT_EQ(d.IsDlgButtonChecked(1039), 1);
+    EXPECT_EQ(d.IsDlgButtonChecked(IDC_DRAWER_DEFAULT), 1);
   }
-  TheApp().m_language = 0;
+  SetCurrentLanguage(Language::SimplifiedChinese);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/commands/deliver_fixture.h"
+#include "tillora/resources/ids.h"
 #include "tillora/resources/strings.h"
 
 namespace {
@@ -15,13 +16,13 @@ namespace {
 using namespace cmdtest;
 
 QWidget* Content(MainWindow& w) {
-  return w.dlg.GetDlgItem(1009);
+  return w.dlg.GetDlgItem(IDC_CONTENT);
 }
 
 // The user clicks into the content box before typing (Enter makes a new line only there).
 void FocusContent(MainWindow& w) {
   w.dlg.window()->show();
-  w.dlg.SetFocusTo(1009);
+  w.dlg.SetFocusTo(IDC_CONTENT);
 }
 
 // An empty content box with HEX ticked, holding the keyboard focus.
@@ -39,7 +40,7 @@ void CommitText(MainWindow& w, const QString& text) {
 
 std::pair<int, int> Selection(MainWindow& w) {
   int start = -1, end = -1;
-  w.dlg.EditGetSel(1009, &start, &end);
+  w.dlg.EditGetSel(IDC_CONTENT, &start, &end);
   return {start, end};
 }
 
@@ -52,7 +53,7 @@ TEST(ContentCheck, WarningComesWithTheBadCharacterAndSelectsIt) {
     StartEmptyHex(w);
     std::vector<std::string> textWhenShown;
     boxes.recorder().onShow = [&](const dk::MessageRecord&) {
-      textWhenShown.push_back(w.dlg.GetDlgItemText(1009));
+      textWhenShown.push_back(w.dlg.GetDlgItemText(IDC_CONTENT));
     };
 
     QTest::keyClicks(Content(w), "12 G");
@@ -63,12 +64,12 @@ TEST(ContentCheck, WarningComesWithTheBadCharacterAndSelectsIt) {
             ? Message{"WARNING", "Please enter a correct hexadecimal digit", dk::Icon::Exclamation}
             : Message{"WARNING", "请输入正确的十六进制数!", dk::Icon::Exclamation});
     EXPECT_EQ(textWhenShown, std::vector<std::string>{"12 G"});  // at the G, not later
-    EXPECT_EQ(w.dlg.GetDlgItemText(1009), "12 G");               // reported, not corrected
+    EXPECT_EQ(w.dlg.GetDlgItemText(IDC_CONTENT), "12 G");        // reported, not corrected
     EXPECT_EQ(Selection(w), std::make_pair(3, 4));
 
     // The next key replaces the selected G; the text is fine again.
     QTest::keyClicks(Content(w), "4");
-    EXPECT_EQ(w.dlg.GetDlgItemText(1009), "12 4");
+    EXPECT_EQ(w.dlg.GetDlgItemText(IDC_CONTENT), "12 4");
     EXPECT_EQ(boxes.records().size(), 1u);
   }
 }
@@ -87,25 +88,25 @@ TEST(ContentCheck, TextsThatTheProgramPutsInAreNotChecked) {
       return start == end;
     };
 
-    w.dlg.SetDlgItemText(1009, "12 G");
+    w.dlg.SetDlgItemText(IDC_CONTENT, "12 G");
     EXPECT_TRUE(boxes.records().empty());
     EXPECT_TRUE(noSelection());
 
     // The language switch puts the welcome text of the other language in.
-    QTest::mouseClick(w.dlg.GetDlgItem(1069), Qt::LeftButton);
-    EXPECT_EQ(w.dlg.GetDlgItemText(1009), LoadString(language ? 168 : 169));
+    QTest::mouseClick(w.dlg.GetDlgItem(IDC_SWITCH_LANGUAGE), Qt::LeftButton);
+    EXPECT_EQ(w.dlg.GetDlgItemText(IDC_CONTENT), LoadString(language ? 168 : 169));
     EXPECT_TRUE(noSelection());
 
     // Choosing the no-barcode entry puts the welcome text in as well.
-    auto* combo = static_cast<QComboBox*>(w.dlg.GetDlgItem(1037));
-    w.dlg.SetDlgItemText(1009, "");
+    auto* combo = static_cast<QComboBox*>(w.dlg.GetDlgItem(IDC_BARCODE_TYPE));
+    w.dlg.SetDlgItemText(IDC_CONTENT, "");
     combo->setCurrentIndex(7);
     emit combo->activated(7);
-    EXPECT_FALSE(w.dlg.GetDlgItemText(1009).empty());
+    EXPECT_FALSE(w.dlg.GetDlgItemText(IDC_CONTENT).empty());
     EXPECT_TRUE(noSelection());
 
     EXPECT_TRUE(boxes.records().empty()) << boxes.records()[0].text;
-    EXPECT_EQ(w.dlg.IsDlgButtonChecked(1020), 1);
+    EXPECT_EQ(w.dlg.IsDlgButtonChecked(IDC_HEX), 1);
   }
 }
 
@@ -119,7 +120,7 @@ TEST(ContentCheck, HexDigitsSpacesAndLineBreaksAreAllowed) {
   QTest::keyClicks(Content(w), "  1b 40");
 
   EXPECT_TRUE(boxes.records().empty());
-  EXPECT_EQ(w.dlg.GetDlgItemText(1009), "0123456789 abcdef ABCDEF\r\n  1b 40");
+  EXPECT_EQ(w.dlg.GetDlgItemText(IDC_CONTENT), "0123456789 abcdef ABCDEF\r\n  1b 40");
 }
 
 TEST(ContentCheck, PositionAfterALineBreakCountsTheBreakAsTwo) {
@@ -132,7 +133,7 @@ TEST(ContentCheck, PositionAfterALineBreakCountsTheBreakAsTwo) {
   QTest::keyClicks(Content(w), "x");
 
   ASSERT_EQ(boxes.records().size(), 1u);
-  EXPECT_EQ(w.dlg.GetDlgItemText(1009), "1\r\nx");
+  EXPECT_EQ(w.dlg.GetDlgItemText(IDC_CONTENT), "1\r\nx");
   EXPECT_EQ(Selection(w), std::make_pair(3, 4));
 }
 
@@ -158,7 +159,7 @@ TEST(ContentCheck, NothingIsCheckedWhileHexIsNotTicked) {
   QTest::keyClicks(Content(w), "hello, G!");
 
   EXPECT_TRUE(boxes.records().empty());
-  EXPECT_EQ(w.dlg.GetDlgItemText(1009), "hello, G!");
+  EXPECT_EQ(w.dlg.GetDlgItemText(IDC_CONTENT), "hello, G!");
 }
 
 TEST(ContentCheck, TickingHexAfterTypingChecksNothingAndThePrintParsesTheText) {
@@ -167,18 +168,18 @@ TEST(ContentCheck, TickingHexAfterTypingChecksNothingAndThePrintParsesTheText) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   w.dlg.m_comName = pty.path();
   w.SetContent("");
   FocusContent(w);
   QTest::keyClicks(Content(w), "hello");
 
-  QTest::mouseClick(w.dlg.GetDlgItem(1020), Qt::LeftButton);  // the user ticks HEX
-  ASSERT_EQ(w.dlg.IsDlgButtonChecked(1020), 1);
+  QTest::mouseClick(w.dlg.GetDlgItem(IDC_HEX), Qt::LeftButton);  // the user ticks HEX
+  ASSERT_EQ(w.dlg.IsDlgButtonChecked(IDC_HEX), 1);
   EXPECT_TRUE(boxes.records().empty());
 
-  QTest::mouseClick(w.dlg.GetDlgItem(1001), Qt::LeftButton);  // and prints
-  EXPECT_EQ(ToHex(pty.Read(5, 200)), "1B40580A");             // one byte, from the last two letters
+  QTest::mouseClick(w.dlg.GetDlgItem(IDC_PRINT), Qt::LeftButton);  // and prints
+  EXPECT_EQ(ToHex(pty.Read(5, 200)), "1B40580A");  // one byte, from the last two letters
   EXPECT_TRUE(boxes.records().empty());
 }
 
@@ -188,7 +189,7 @@ TEST(ContentCheck, EnterTypedWithHexTickedPrintsAsASeparator) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   w.dlg.m_comName = pty.path();
   StartEmptyHex(w);
 

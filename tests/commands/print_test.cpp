@@ -47,7 +47,7 @@ TEST(Print, JobIsInitBodyLineFeedForTextAndHexContent) {
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = Com;
+    w.dlg.m_portKind = PortKind::Com;
     w.dlg.m_comName = pty.path();
     w.SetContent(c.content, c.hex);
 
@@ -63,8 +63,8 @@ TEST(Print, ZeroBytesGoOutWholeOnEveryPortKind) {
   NETNS_OR_SKIP();
   testsim::SimProcess sim(SimOnLoopback());
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  for (PortKind kind : {Enet, Com, Lpt, Usb}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Enet, PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
+    SCOPED_TRACE(PortKindName(kind));
     PtyPrinter printer;
     ASSERT_TRUE(printer.ok());
     const Pty& pty = printer.pty;
@@ -77,7 +77,7 @@ TEST(Print, ZeroBytesGoOutWholeOnEveryPortKind) {
 
     w.dlg.OnPrint();
 
-    if (kind == Enet) {
+    if (kind == PortKind::Enet) {
       ASSERT_TRUE(sim.WaitForClose("9100", 1));
       EXPECT_EQ(ToHex(sim.Received("9100", 1)), "1B400041000A");
     } else {
@@ -94,7 +94,7 @@ TEST(Print, RepeatsOnComPauseAfterEachJobAndBeforeTheClose) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   w.dlg.m_comName = pty.path();
   w.dlg.m_baudRate = 38400;
   w.SetContent("Hello");
@@ -127,7 +127,7 @@ TEST(Print, RepeatsOnEnetGoOverOneConnectionClosedBeforeTheLastPause) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
   w.SetContent("AB");
   w.SetRepeat("3");
@@ -153,7 +153,7 @@ TEST(Print, RepeatsOnUsbPauseLikeTheOtherPorts) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Usb;
+  w.dlg.m_portKind = PortKind::Usb;
   w.SetContent("41", true);
   w.SetRepeat("2");
 
@@ -167,9 +167,9 @@ TEST(Print, RepeatsOnUsbPauseLikeTheOtherPorts) {
 // A repeat count that the range check rejected drives no print loop on any port: 99999999999 is
 // taken as the largest 32-bit number, and a loop over it would hold the window for months.
 TEST(Print, RepeatCountOutOfRangeIsReportedAndNothingIsSent) {
-  for (PortKind kind : {Com, Lpt, Usb}) {
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
     for (const char* repeat : {"0", "-7", "65566", "99999999999"}) {
-      SCOPED_TRACE(std::string(repeat) + " on port kind " + std::to_string(kind));
+      SCOPED_TRACE(std::string(repeat) + " on port kind " + PortKindName(kind));
       PtyPrinter printer;
       ASSERT_TRUE(printer.ok());
       ScopedVirtualClock clock;
@@ -213,24 +213,25 @@ std::vector<PrintFailure> PrintFailures() {
   const Message addressZh{"WARNING", "请输入一个有效IP地址!", dk::Icon::Exclamation};
   const Message addressEn{"WARNING", "Please enter a valid IP address!", dk::Icon::Exclamation};
   return {
-      {"Enet, blank address", Enet, [](MainWindow& w) { w.ClearPrinterAddress(); }, addressZh,
+      {"Enet, blank address", PortKind::Enet, [](MainWindow& w) { w.ClearPrinterAddress(); },
+       addressZh, addressEn},
+      {"Enet, 0.0.0.0", PortKind::Enet, [](MainWindow& w) { w.SetPrinterAddress(0); }, addressZh,
        addressEn},
-      {"Enet, 0.0.0.0", Enet, [](MainWindow& w) { w.SetPrinterAddress(0); }, addressZh, addressEn},
       {"Enet, refused",
-       Enet,
+       PortKind::Enet,
        [](MainWindow& w) { w.SetPrinterAddress(kLoopback); },
        {"Error", "连接失败,请检查IP是否正确!", dk::Icon::Stop},
        {"Error", "Connect failed!", dk::Icon::Stop}},
-      {"COM, no such port", Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; }, kConnectFailedZh,
-       kConnectFailedEn},
-      {"COM, no serial line", Com, [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; },
+      {"COM, no such port", PortKind::Com, [](MainWindow& w) { w.dlg.m_comName = "COM99"; },
        kConnectFailedZh, kConnectFailedEn},
-      {"LPT, no such port", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; }, kConnectFailedZh,
-       kConnectFailedEn},
-      {"USB, no printer", Usb, [](MainWindow&) {}, kConnectFailedZh, kConnectFailedEn},
+      {"COM, no serial line", PortKind::Com, [](MainWindow& w) { w.dlg.m_comName = "/dev/null"; },
+       kConnectFailedZh, kConnectFailedEn},
+      {"LPT, no such port", PortKind::Lpt, [](MainWindow& w) { w.dlg.m_lptName = "LPT9"; },
+       kConnectFailedZh, kConnectFailedEn},
+      {"USB, no printer", PortKind::Usb, [](MainWindow&) {}, kConnectFailedZh, kConnectFailedEn},
       // /dev/full (filed as a printer in the fake tree) takes the open and refuses every write.
-      {"LPT, write fails", Lpt, [](MainWindow& w) { w.dlg.m_lptName = "/dev/full"; }, kSendFailedZh,
-       kSendFailedEn},
+      {"LPT, write fails", PortKind::Lpt, [](MainWindow& w) { w.dlg.m_lptName = "/dev/full"; },
+       kSendFailedZh, kSendFailedEn},
   };
 }
 
@@ -268,7 +269,7 @@ TEST(Print, EmptyContentOnEnetConnectsThenPromptsAndSendsNothing) {
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = Enet;
+    w.dlg.m_portKind = PortKind::Enet;
     w.SetPrinterAddress(kLoopback);
     w.SetContent("");
 
@@ -291,7 +292,7 @@ TEST(Print, ZeroAddressIsRefusedWithoutConnecting) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(0);  // 0.0.0.0 typed in full
 
   w.dlg.OnPrint();
@@ -311,7 +312,7 @@ TEST(Print, FailedWriteStopsTheRemainingRepeats) {
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = Com;
+    w.dlg.m_portKind = PortKind::Com;
     w.dlg.m_comName = pty.path();
     w.SetContent("Hello");
     w.SetRepeat("5");
@@ -334,7 +335,7 @@ TEST(Print, FailedWriteStopsTheRemainingRepeats) {
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
-    w.dlg.m_portKind = Usb;
+    w.dlg.m_portKind = PortKind::Usb;
     w.SetRepeat("3");
 
     w.dlg.OnPrint();
@@ -356,7 +357,7 @@ TEST(Print, PrinterHangingUpDuringALongRunDoesNotEndTheProgram) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
   w.SetContent("Hello");
   w.SetRepeat("65565");
@@ -389,7 +390,7 @@ TEST(Print, SilentAddressGivesUpAfterAboutOneSecond) {
   ASSERT_TRUE(MakeBlackHole());
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kBlackHole);
   const auto start = std::chrono::steady_clock::now();
 
@@ -410,9 +411,9 @@ TEST(Print, BusyPortAndRegularFileAreRefused) {
   testfs::TempDir dir;
   const auto file = dir.path() / "printer.txt";
   testfs::WriteFile(file, "unchanged");
-  for (PortKind kind : {Com, Lpt}) {
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt}) {
     for (const std::string& target : {pty.path(), file.string()}) {
-      SCOPED_TRACE(std::to_string(kind) + " " + target);
+      SCOPED_TRACE(std::string(PortKindName(kind)) + " " + target);
       ScopedVirtualClock clock;
       dk::ScopedRecorder boxes;
       MainWindow w;
@@ -438,7 +439,7 @@ TEST(Print, UsbLinkIsKeptBetweenPrints) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Usb;
+  w.dlg.m_portKind = PortKind::Usb;
   w.SetContent("41", true);
   EXPECT_FALSE(w.dlg.m_usbLink.IsOpen());
 
@@ -466,7 +467,7 @@ TEST(Print, UsbPrinterGoneBetweenPrintsIsOpenedAfresh) {
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Usb;
+  w.dlg.m_portKind = PortKind::Usb;
   w.SetContent("41", true);
   w.dlg.OnPrint();
   ASSERT_TRUE(w.dlg.m_usbLink.IsOpen());
@@ -497,7 +498,7 @@ TEST(Print, ThreeRepeatsOnComTakeTheirRealPauses) {
   ASSERT_TRUE(pty.ok());
   dk::ScopedRecorder boxes;
   MainWindow w;  // the real clock
-  w.dlg.m_portKind = Com;
+  w.dlg.m_portKind = PortKind::Com;
   w.dlg.m_comName = pty.path();
   w.SetContent("Hello");
   w.SetRepeat("3");

@@ -10,6 +10,7 @@
 #include "tests/commands/deliver_fixture.h"
 #include "tests/commands/usb_single_open.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/ids.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(UsbSingleOpen, CommandsAfterATextPrintGoThroughTheKeptLink) {
   clock.clock().onSleep = [&](unsigned) { node.Sync(); };
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Usb;
+  w.dlg.m_portKind = PortKind::Usb;
   w.SetContent("Hi");
 
   w.dlg.OnPrint();
@@ -92,7 +93,7 @@ TEST(UsbSingleOpen, FailedWriteClosesTheKeptLinkSoTheNextPrintOpensAfresh) {
   dk::ScopedRecorder boxes;
   ScopedLanguage english(1);
   MainWindow w;
-  w.dlg.m_portKind = Usb;
+  w.dlg.m_portKind = PortKind::Usb;
   w.SetContent("A");
   w.dlg.OnPrint();
   ASSERT_EQ(ToHex(first->Read(4, 300)), "1B40410A");
@@ -117,14 +118,14 @@ TEST(UsbSingleOpen, FailedWriteClosesTheKeptLinkSoTheNextPrintOpensAfresh) {
 // up after 4 s. The far side starts reading again after 6 s, so a write without a deadline ends
 // too, late and without a word.
 TEST(WriteDeadline, StalledSerialParallelAndUsbPortsReportTheFailureInTime) {
-  for (PortKind kind : {Com, Lpt, Usb}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
+    SCOPED_TRACE(PortKindName(kind));
     Pty pty;
     ASSERT_TRUE(pty.ok());
     testusb::FakeUsbTree usb;
     usb.Add(UsbPrinter("1-1", pty.path()));
-    if (kind == Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
-    if (kind == Com) usb.ClearCharDeviceClass(pty.path());
+    if (kind == PortKind::Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
+    if (kind == PortKind::Com) usb.ClearCharDeviceClass(pty.path());
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;
@@ -159,7 +160,7 @@ TEST(WriteDeadline, NetworkPrinterThatTakesNothingEndsThePrintWithTheSendFailure
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
   MainWindow w;
-  w.dlg.m_portKind = Enet;
+  w.dlg.m_portKind = PortKind::Enet;
   w.SetPrinterAddress(kLoopback);
   std::string content;
   for (int line = 0; line < 8192; ++line) content += std::string(126, 'x') + "\r\n";  // 1 MiB
@@ -192,9 +193,9 @@ TEST(BarcodeLength, DataLongerThanTheCountByteIsRefusedAndNothingIsSent) {
     dk::ScopedRecorder boxes;
     ScopedLanguage language(c.language);
     MainWindow w;
-    w.dlg.m_portKind = Com;
+    w.dlg.m_portKind = PortKind::Com;
     w.dlg.m_comName = pty.path();
-    w.dlg.ComboSetCurSel(1037, 3);  // CODE39
+    w.dlg.ComboSetCurSel(IDC_BARCODE_TYPE, 3);  // CODE39
     std::string tokens;
     for (std::size_t i = 0; i < c.tokens; ++i) tokens += "41 ";
     w.SetContent(tokens, true);

@@ -1,5 +1,5 @@
-// The Traditional Chinese test page from button 1073: one write over a fresh link of the chosen
-// kind, the date from the clock, and no message on any path.
+// The Traditional Chinese test page from button IDC_TRADITIONAL_TEST: one write over a fresh link
+// of the chosen kind, the date from the clock, and no message on any path.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QTest>
@@ -17,8 +17,10 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
 #include "tillora/protocol/TestPage.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -39,15 +41,16 @@ class TestPage : public ::testing::Test {
   void SetUp() override {
     NETNS_OR_SKIP();
     platform::SetClock(&clock_);
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
     dlg_.Create();
-    dlg_.IpCtrl(1003).SetAddress(0x7F000001);
+    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
     dlg_.window()->show();
   }
   void TearDown() override { platform::SetClock(nullptr); }
 
   void Click() {
-    QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(1073)), Qt::LeftButton);
+    QTest::mouseClick(static_cast<QAbstractButton*>(dlg_.GetDlgItem(IDC_TRADITIONAL_TEST)),
+                      Qt::LeftButton);
   }
 
   // Checks a whole page: body, the date line right after ESC a 1, the closing part.
@@ -89,17 +92,17 @@ TEST_F(TestPage, EnetPageArrivesInOneWriteWithTheClockDate) {
 }
 
 TEST_F(TestPage, EnetBlankAddressOrNoPrinterShowsNothing) {
-  dlg_.IpCtrl(1003).ClearAddress();
+  dlg_.IpCtrl(IDC_PRINTER_IP).ClearAddress();
   Click();
-  dlg_.IpCtrl(1003).SetAddress(0x7F000001);
+  dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
   Click();  // nothing listens on port 9100: refused, and still silent
   EXPECT_TRUE(recorder_.records().empty());
 
   testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  dlg_.IpCtrl(1003).ClearAddress();
+  dlg_.IpCtrl(IDC_PRINTER_IP).ClearAddress();
   Click();
-  dlg_.IpCtrl(1003).SetAddress(0x7F000001);
+  dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
   Click();
   // The blank address made no connection: the page is the printer's first.
   ASSERT_TRUE(sim.WaitForClose("9100", 1));
@@ -111,7 +114,7 @@ TEST_F(TestPage, EnetBlankAddressOrNoPrinterShowsNothing) {
 TEST_F(TestPage, SerialAndParallelPortsGetTheWholePage) {
   testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--pty"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  dlg_.m_portKind = Com;
+  dlg_.m_portKind = PortKind::Com;
   dlg_.m_comName = sim.ptyPath();
   dlg_.m_baudRate = 19200;
   Click();
@@ -126,7 +129,7 @@ TEST_F(TestPage, SerialAndParallelPortsGetTheWholePage) {
   // The printer's pty, filed as a parallel printer: what an LPT name opens.
   testusb::FakeUsbTree tree;
   tree.SetCharDeviceClass(sim.ptyPath(), "printer", "lp0");
-  dlg_.m_portKind = Lpt;
+  dlg_.m_portKind = PortKind::Lpt;
   dlg_.m_lptName = sim.ptyPath();
   Click();
   ASSERT_TRUE(sim.WaitForBytes("pty", 0, 2 * pageSize));
@@ -141,9 +144,9 @@ TEST_F(TestPage, PortFailuresAreSilent) {
     PortKind kind;
     const char* name;
   } cases[] = {
-      {Com, "/nonexistent/ttyS9"},
-      {Com, "/dev/null"},  // no serial line: refused before it is opened
-      {Lpt, "/nonexistent/lp9"},
+      {PortKind::Com, "/nonexistent/ttyS9"},
+      {PortKind::Com, "/dev/null"},  // no serial line: refused before it is opened
+      {PortKind::Lpt, "/nonexistent/lp9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +160,7 @@ TEST_F(TestPage, PortFailuresAreSilent) {
 
 TEST_F(TestPage, UsbPrinterGetsThePageAndAMissingOneIsSilent) {
   testusb::FakeUsbTree tree;
-  dlg_.m_portKind = Usb;
+  dlg_.m_portKind = PortKind::Usb;
   Click();  // no printer on the bus
   EXPECT_TRUE(recorder_.records().empty());
 
@@ -177,8 +180,8 @@ TEST_F(TestPage, UsbPrinterGetsThePageAndAMissingOneIsSilent) {
 // every port kind whose write fails (here a node that refuses every write: /dev/full, filed in the
 // fake tree as a printer).
 TEST_F(TestPage, PageThatDoesNotGoOutWholeIsReported) {
-  for (PortKind kind : {Lpt, Usb}) {
-    SCOPED_TRACE(kind);
+  for (PortKind kind : {PortKind::Lpt, PortKind::Usb}) {
+    SCOPED_TRACE(PortKindName(kind));
     recorder_.recorder().records.clear();
     testusb::FakeUsbTree tree;
     tree.Add({.name = "1-1", .printer = "lp0", .nodeTarget = "/dev/full"});

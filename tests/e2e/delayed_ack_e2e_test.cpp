@@ -17,8 +17,9 @@
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ TEST(DelayedAckE2e, IdResetLongFormSucceedsAgainstAPrinterThatDelaysItsAcks) {
 
   CPosDlg dlg;
   dlg.Create();
-  const int model = dlg.ComboFindString(1000, -1, "RIR80 Evudeva");
+  const int model = dlg.ComboFindString(IDC_MODEL, -1, "RIR80 Evudeva");
   ASSERT_GE(model, 0);
-  dlg.ComboSetCurSel(1000, model);
+  dlg.ComboSetCurSel(IDC_MODEL, model);
   dlg.OnModelKillFocus();
-  dlg.IpCtrl(1003).SetAddress(Addr(10, 1, 3, 40));
-  dlg.IpCtrl(1017).SetAddress(Addr(10, 0, 255, 9));
+  dlg.IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 3, 40));
+  dlg.IpCtrl(IDC_NEW_ID).SetAddress(Addr(10, 0, 255, 9));
   dk::ScopedRecorder boxes;
-  QTest::mouseClick(dlg.GetDlgItem(1018), Qt::LeftButton);
+  QTest::mouseClick(dlg.GetDlgItem(IDC_SET_ID), Qt::LeftButton);
 
   ASSERT_EQ(boxes.records().size(), 1u);
   EXPECT_EQ(boxes.records()[0].title, "SUCCESS");

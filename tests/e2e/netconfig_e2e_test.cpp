@@ -20,8 +20,10 @@
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 #include "tillora/netconfig/ConfigGuard.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ class NetConfigE2e : public ::testing::Test {
     sim_.reset();
     cable_.reset();
     ns_.reset();
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
   }
 
   // The printer at address (a.b.c.d/len on its side of the cable), speaking model's forms.
@@ -80,9 +82,9 @@ class NetConfigE2e : public ::testing::Test {
   }
 
   void SelectModel(const std::string& model) {
-    const int index = dlg_->ComboFindString(1000, -1, model);
+    const int index = dlg_->ComboFindString(IDC_MODEL, -1, model);
     ASSERT_GE(index, 0);
-    dlg_->ComboSetCurSel(1000, index);
+    dlg_->ComboSetCurSel(IDC_MODEL, index);
     dlg_->OnModelKillFocus();
     ASSERT_EQ(dlg_->m_model, model);
   }
@@ -105,7 +107,7 @@ class NetConfigE2e : public ::testing::Test {
     const auto start = Clock::now();
     if (!byHandler) {
       QTest::mouseClick(dlg_->GetDlgItem(id), Qt::LeftButton);
-    } else if (id == 1006) {
+    } else if (id == IDC_SET_IP) {
       dlg_->OnSetIP();
     } else {
       dlg_->OnSetID();
@@ -177,7 +179,7 @@ class NetConfigE2e : public ::testing::Test {
 TEST_F(NetConfigE2e, IpResetWithBothControlsBlankLongForm) {
   StartPrinter(kLong, "192.168.123.100/24");
   SelectModel(kLong);
-  const Click c = Run(1006);
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "SUCCESS");
   EXPECT_EQ(c.box.text, "重设IP成功!");
   ExpectComputerAsBefore(c);
@@ -187,7 +189,7 @@ TEST_F(NetConfigE2e, IpResetWithBothControlsBlankLongForm) {
   EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.123.113 -> 192.168.123.100:9100",
                                                      "10.1.2.30 -> 10.1.2.253:9100"}));
   EXPECT_NE(PrinterAddresses().find("10.1.2.253/24"), std::string::npos) << PrinterAddresses();
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 253));
   // 10 + 200 + 200 + 1000 + 20.
   Report("ip_reset_long_form", c.ms, 1430);
 }
@@ -195,12 +197,12 @@ TEST_F(NetConfigE2e, IpResetWithBothControlsBlankLongForm) {
 TEST_F(NetConfigE2e, IpResetInsideTheSubnetShortFormWithComSelected) {
   StartPrinter(kShort, "10.1.2.40/24");
   SelectModel(kShort);
-  QTest::mouseClick(dlg_->GetDlgItem(1044), Qt::LeftButton);
-  ASSERT_EQ(dlg_->m_portKind, Com);
-  TheApp().m_language = 1;
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1005).SetAddress(Addr(10, 1, 2, 41));
-  const Click c = Run(1006, /*byHandler=*/true);
+  QTest::mouseClick(dlg_->GetDlgItem(IDC_PORT_COM), Qt::LeftButton);
+  ASSERT_EQ(dlg_->m_portKind, PortKind::Com);
+  SetCurrentLanguage(Language::English);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_IP).SetAddress(Addr(10, 1, 2, 41));
+  const Click c = Run(IDC_SET_IP, /*byHandler=*/true);
   EXPECT_EQ(c.box.title, "SUCCESS");
   EXPECT_EQ(c.box.text, "Reset IP successfully!");
   ExpectComputerAsBefore(c);
@@ -208,7 +210,7 @@ TEST_F(NetConfigE2e, IpResetInsideTheSubnetShortFormWithComSelected) {
   EXPECT_EQ(Configs(), (std::vector<std::string>{"set-address 10.1.2.41"}));
   EXPECT_EQ(Connections(), (std::vector<std::string>{"10.1.2.30 -> 10.1.2.40:4000",
                                                      "10.1.2.30 -> 10.1.2.41:4000"}));
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 41));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 41));
   // 200 + 200 + 6000 + 20.
   Report("ip_reset_short_form", c.ms, 6420);
 }
@@ -216,21 +218,21 @@ TEST_F(NetConfigE2e, IpResetInsideTheSubnetShortFormWithComSelected) {
 TEST_F(NetConfigE2e, IpResetOutsideTheSubnetUsesAnAddressNextToThePrinter) {
   StartPrinter(kLong, "192.168.5.7/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(192, 168, 5, 7));
-  const Click c = Run(1006);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 7));
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "SUCCESS");
   ExpectComputerAsBefore(c);
   EXPECT_TRUE(Confirmed());
   EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.5.8 -> 192.168.5.7:9100",
                                                      "10.1.2.30 -> 10.1.2.253:9100"}));
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 253));
 }
 
 TEST_F(NetConfigE2e, IpResetFallsBackToTheDefaultAddressWhenTheTypedOneIsSilent) {
   StartPrinter(kLong, "192.168.123.100/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 99));  // nobody answers ARP there
-  const Click c = Run(1006);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 99));  // nobody answers ARP there
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "SUCCESS");
   ExpectComputerAsBefore(c);
   EXPECT_TRUE(Confirmed());
@@ -243,15 +245,15 @@ TEST_F(NetConfigE2e, IpResetFallsBackToTheDefaultAddressWhenTheTypedOneIsSilent)
 TEST_F(NetConfigE2e, IpResetOfAPrinterAt254OutsideTheSubnet) {
   StartPrinter(kLong, "192.168.5.254/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(192, 168, 5, 254));
-  const Click c = Run(1006);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 254));
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "SUCCESS") << c.box.text;
   ExpectComputerAsBefore(c);
   EXPECT_TRUE(Confirmed());
   EXPECT_EQ(Connections(), (std::vector<std::string>{"192.168.5.253 -> 192.168.5.254:9100",
                                                      "10.1.2.30 -> 10.1.2.253:9100"}));
   EXPECT_EQ(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 253));
 }
 
 // A new address ending in 254 outside the subnet: the computer confirms from .253, and the
@@ -259,9 +261,9 @@ TEST_F(NetConfigE2e, IpResetOfAPrinterAt254OutsideTheSubnet) {
 TEST_F(NetConfigE2e, IpResetToANewAddressEndingIn254OutsideTheSubnet) {
   StartPrinter(kLong, "10.1.2.40/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1005).SetAddress(Addr(172, 16, 0, 254));
-  const Click c = Run(1006);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_IP).SetAddress(Addr(172, 16, 0, 254));
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "SUCCESS") << c.box.text;
   ExpectComputerAsBefore(c);
   EXPECT_TRUE(Confirmed());
@@ -274,15 +276,15 @@ TEST_F(NetConfigE2e, IpResetToANewAddressEndingIn254OutsideTheSubnet) {
   ASSERT_TRUE(confirmClosed.has_value());
   EXPECT_EQ(confirmClosed->Get("by"), "peer");
   EXPECT_EQ(confirmClosed->Get("reason"), "end");
-  EXPECT_EQ(AddressOf(1003), Addr(172, 16, 0, 254));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(172, 16, 0, 254));
 }
 
 TEST_F(NetConfigE2e, IpResetToAnAddressOutsideTheSubnetConfirmsFromNextToIt) {
   StartPrinter(kLong, "10.1.2.40/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1005).SetAddress(Addr(172, 16, 0, 9));
-  const Click c = Run(1006);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_IP).SetAddress(Addr(172, 16, 0, 9));
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "SUCCESS");
   ExpectComputerAsBefore(c);
   EXPECT_TRUE(Confirmed());
@@ -290,30 +292,30 @@ TEST_F(NetConfigE2e, IpResetToAnAddressOutsideTheSubnetConfirmsFromNextToIt) {
                                                      "172.16.0.10 -> 172.16.0.9:9100"}));
   EXPECT_NE(PrinterAddresses().find("172.16.0.9/24"), std::string::npos) << PrinterAddresses();
   EXPECT_GE(c.closedByComputerAtBox, 1u) << "the confirmation connection was left half open";
-  EXPECT_EQ(AddressOf(1003), Addr(172, 16, 0, 9));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(172, 16, 0, 9));
 }
 
 TEST_F(NetConfigE2e, IpResetWithTheWrongModelFails) {
   // The printer takes only the short forms; the window sends the long one.
   StartPrinter(kOtherShort, "192.168.123.100/24");
   SelectModel(kLong);
-  TheApp().m_language = 1;
-  const Click c = Run(1006);
+  SetCurrentLanguage(Language::English);
+  const Click c = Run(IDC_SET_IP);
   EXPECT_EQ(c.box.title, "Error");
   EXPECT_EQ(c.box.text, "Reset IP failed!\n\nCheck the  printer's type is correct or not!");
   ExpectComputerAsBefore(c);
   // Preamble and command alike are the other model's.
   EXPECT_EQ(Configs(), (std::vector<std::string>{"ignored model", "ignored model"}));
   EXPECT_NE(PrinterAddresses().find("192.168.123.100/24"), std::string::npos);
-  EXPECT_TRUE(Ctrl(1003).IsBlank());
+  EXPECT_TRUE(Ctrl(IDC_PRINTER_IP).IsBlank());
 }
 
 TEST_F(NetConfigE2e, IdResetLongFormConfirmedByTheComputersArpTable) {
   StartPrinter(kLong, "10.1.2.40/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1017).SetAddress(Addr(10, 0, 255, 7));
-  const Click c = Run(1018);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_ID).SetAddress(Addr(10, 0, 255, 7));
+  const Click c = Run(IDC_SET_ID);
   EXPECT_EQ(c.box.title, "SUCCESS");
   EXPECT_EQ(c.box.text, "重设ID成功!");
   ExpectComputerAsBefore(c);
@@ -327,11 +329,11 @@ TEST_F(NetConfigE2e, IdResetLongFormConfirmedByTheComputersArpTable) {
 TEST_F(NetConfigE2e, IdResetShortFormWithComSelected) {
   StartPrinter(kShort, "10.1.2.40/24");
   SelectModel(kShort);
-  QTest::mouseClick(dlg_->GetDlgItem(1044), Qt::LeftButton);
-  TheApp().m_language = 1;
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));
-  const Click c = Run(1018, /*byHandler=*/true);
+  QTest::mouseClick(dlg_->GetDlgItem(IDC_PORT_COM), Qt::LeftButton);
+  SetCurrentLanguage(Language::English);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
+  const Click c = Run(IDC_SET_ID, /*byHandler=*/true);
   EXPECT_EQ(c.box.title, "SUCCESS");
   EXPECT_EQ(c.box.text, "Reset ID successfully!");
   ExpectComputerAsBefore(c);
@@ -346,9 +348,9 @@ TEST_F(NetConfigE2e, IdResetShortFormWithComSelected) {
 TEST_F(NetConfigE2e, IdResetWithTheWrongModelKeepsTheOldHardwareAddress) {
   StartPrinter(kShort, "10.1.2.40/24");
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));
-  const Click c = Run(1018);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
+  const Click c = Run(IDC_SET_ID);
   EXPECT_EQ(c.box.title, "Error");
   EXPECT_EQ(c.box.text, "重设ID失败!\n\n请检查打印机类型是否正确!");
   ExpectComputerAsBefore(c);
@@ -369,24 +371,24 @@ TEST_F(NetConfigE2e, IdResetCarriesTheGuardSetInTheEnvironment) {
       std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
   ASSERT_TRUE(sim_->ready()) << sim_->failure();
   SelectModel(kLong);
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  Ctrl(1017).SetAddress(Addr(1, 2, 3, 4));
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  Ctrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
 
   // The built-in guard is not this printer's: it ignores the preamble and the command.
-  Click c = Run(1018);
+  Click c = Run(IDC_SET_ID);
   EXPECT_EQ(c.box.text, "重设ID失败!\n\n请检查打印机类型是否正确!");
   EXPECT_EQ(Configs(), (std::vector<std::string>{"ignored guard", "ignored no-preamble"}));
 
   // A value that is no guard: refused before anything reaches the printer.
   setenv(kConfigGuardVariable, "Site-7", 1);
-  c = Run(1018);
+  c = Run(IDC_SET_ID);
   EXPECT_EQ(c.box.title, "Error");
   EXPECT_NE(c.box.text.find("TILLORA_CONFIG_GUARD"), std::string::npos) << c.box.text;
   EXPECT_EQ(Connections().size(), 2u);
   ExpectComputerAsBefore(c);
 
   setenv(kConfigGuardVariable, "Site-7 guard:ok!", 1);
-  c = Run(1018);
+  c = Run(IDC_SET_ID);
   unsetenv(kConfigGuardVariable);
   EXPECT_EQ(c.box.title, "SUCCESS");
   ExpectComputerAsBefore(c);

@@ -29,8 +29,10 @@
 #include "tests/support/wait.h"
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/netconfig/HostAdapter.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 extern char** environ;
 
@@ -136,7 +138,7 @@ class NetConfigEnding : public ::testing::Test {
     sim_.reset();
     cable_.reset();
     ns_.reset();
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
   }
 
   // Starts the IP reset towards a printer at 192.168.5.7 that does not answer: the program holds
@@ -230,7 +232,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
     before_ = ComputerState();
     dlg_ = std::make_unique<CPosDlg>();
     dlg_->Create();
-    dlg_->ComboSetCurSel(1000, dlg_->ComboFindString(1000, -1, "RIR80 Evudeva"));
+    dlg_->ComboSetCurSel(IDC_MODEL, dlg_->ComboFindString(IDC_MODEL, -1, "RIR80 Evudeva"));
     dlg_->OnModelKillFocus();
   }
   void TearDown() override {
@@ -251,16 +253,17 @@ class NetConfigWithoutRight : public NetConfigEnding {
 
 TEST_F(NetConfigWithoutRight, ResetsSayWhichRightIsMissingAndChangeNothing) {
   StartPrinter();
-  dlg_->IpCtrl(1017).SetAddress(Addr(1, 2, 3, 4));
+  dlg_->IpCtrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
   WithoutNetAdmin dropped;
   ASSERT_TRUE(dropped.ok());
   for (int language : {1, 0}) {
-    TheApp().m_language = static_cast<std::uint8_t>(language);
-    for (int button : {1006, 1018}) {
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
+    for (int button : {IDC_SET_IP, IDC_SET_ID}) {
       SCOPED_TRACE("button " + std::to_string(button) + " language " + std::to_string(language));
       // The IP reset towards a printer outside the subnet would need a temporary address; the ID
       // reset of a printer that answers would need the flush of its row.
-      dlg_->IpCtrl(1003).SetAddress(button == 1006 ? Addr(192, 168, 5, 7) : Addr(10, 1, 2, 40));
+      dlg_->IpCtrl(IDC_PRINTER_IP)
+          .SetAddress(button == IDC_SET_IP ? Addr(192, 168, 5, 7) : Addr(10, 1, 2, 40));
       const auto boxes = Click(button);
       ASSERT_EQ(boxes.size(), 1u);
       EXPECT_EQ(boxes[0].title, "Error");
@@ -278,17 +281,17 @@ TEST_F(NetConfigWithoutRight, ResetsSayWhichRightIsMissingAndChangeNothing) {
 
 TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
   StartPrinter();
-  TheApp().m_language = 1;
-  dlg_->IpCtrl(1003).SetAddress(Addr(10, 1, 2, 40));
+  SetCurrentLanguage(Language::English);
+  dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
   // With the right: the printer's row is flushed, and the box is the plain one.
-  auto boxes = Click(1004);
+  auto boxes = Click(IDC_CONNECT_TEST);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Connect successfully !");
   ASSERT_NE(IpOut({"-4", "neigh", "show", "10.1.2.40"}).find("lladdr"), std::string::npos);
 
   WithoutNetAdmin dropped;
   ASSERT_TRUE(dropped.ok());
-  boxes = Click(1004);
+  boxes = Click(IDC_CONNECT_TEST);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "SUCCESS");
   EXPECT_EQ(boxes[0].text.rfind("Connect successfully !\n\n", 0), 0u) << boxes[0].text;
@@ -305,14 +308,14 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   unsetenv(kNetHelperVariable);
   ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
   StartPrinter();
-  TheApp().m_language = 1;
+  SetCurrentLanguage(Language::English);
   WithoutNetAdmin dropped;
   ASSERT_TRUE(dropped.ok());
 
   // The printer outside the subnet: reached from a temporary address added by the helper.
-  dlg_->IpCtrl(1003).SetAddress(Addr(192, 168, 5, 7));
-  dlg_->IpCtrl(1005).SetAddress(Addr(10, 1, 2, 41));
-  auto boxes = Click(1006);
+  dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 7));
+  dlg_->IpCtrl(IDC_NEW_IP).SetAddress(Addr(10, 1, 2, 41));
+  auto boxes = Click(IDC_SET_IP);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Reset IP successfully!");
   EXPECT_EQ(ComputerState(), before_);
@@ -321,9 +324,9 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   }));
 
   // The ID reset judges by the row learned after the helper's flush.
-  dlg_->IpCtrl(1003).SetAddress(Addr(10, 1, 2, 41));
-  dlg_->IpCtrl(1017).SetAddress(Addr(1, 2, 3, 4));
-  boxes = Click(1018);
+  dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 41));
+  dlg_->IpCtrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
+  boxes = Click(IDC_SET_ID);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Reset ID successfully!");
   EXPECT_EQ(ComputerState(), before_);

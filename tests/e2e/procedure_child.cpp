@@ -13,7 +13,8 @@
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
 #include "tillora/netconfig/HostAdapterGiveBack.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ int main(int argc, char** argv) {
   };
   CPosDlg dlg;
   dlg.Create();
-  dlg.IpCtrl(1003).SetAddress(printer);
-  if (argc > 2) dlg.IpCtrl(1005).SetAddress(fresh);
-  dlg.ComboSetCurSel(1000, dlg.ComboFindString(1000, -1, "RIR80 Evudeva"));
+  dlg.IpCtrl(IDC_PRINTER_IP).SetAddress(printer);
+  if (argc > 2) dlg.IpCtrl(IDC_NEW_IP).SetAddress(fresh);
+  dlg.ComboSetCurSel(IDC_MODEL, dlg.ComboFindString(IDC_MODEL, -1, "RIR80 Evudeva"));
   dlg.OnModelKillFocus();
   dlg.OnSetIP();
   return 0;

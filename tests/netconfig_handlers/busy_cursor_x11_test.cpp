@@ -18,8 +18,9 @@
 #include "tests/netconfig_handlers/x_cursor_reader.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(BusyCursorOnX11, ShownWhileTheIpResetWaitsAndGoneAtItsBoxAndAfterIt) {
   QWidget* window = dlg.window();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  dlg.ComboSetCurSel(1000, 0);  // a model of the short command form: no guard to check
+  dlg.ComboSetCurSel(IDC_MODEL, 0);  // a model of the short command form: no guard to check
   dlg.OnModelKillFocus();
   Settle();
   // On the window's background, away from the buttons.
@@ -96,7 +97,7 @@ TEST(BusyCursorOnX11, ShownWhileTheIpResetWaitsAndGoneAtItsBoxAndAfterIt) {
     if (x.WaitForCursor(normal)) ++normalAtBox;
   };
 
-  QTest::mouseClick(dlg.GetDlgItem(1006), Qt::LeftButton);
+  QTest::mouseClick(dlg.GetDlgItem(IDC_SET_IP), Qt::LeftButton);
   platform::SetClock(nullptr);
 
   EXPECT_GT(sleeps, 0) << "the reset never waited";

@@ -15,8 +15,10 @@
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -33,11 +35,11 @@ class ConnectTestWindow : public ::testing::Test {
     dlg = std::make_unique<CPosDlg>();
     dlg->Create();
   }
-  void TearDown() override { TheApp().m_language = 0; }
+  void TearDown() override { SetCurrentLanguage(Language::SimplifiedChinese); }
 
   void Click(int id) { QTest::mouseClick(dlg->GetDlgItem(id), Qt::LeftButton); }
   void SelectModel(int index) {
-    dlg->ComboSetCurSel(1000, index);
+    dlg->ComboSetCurSel(IDC_MODEL, index);
     dlg->OnModelKillFocus();
   }
   // The one box of one click.
@@ -48,7 +50,7 @@ class ConnectTestWindow : public ::testing::Test {
     return rec.records().empty() ? dk::MessageRecord{} : rec.records()[0];
   }
   dk::MessageRecord RunForBox() {
-    EXPECT_FALSE(dlg->IsDlgItemEnabled(1004));
+    EXPECT_FALSE(dlg->IsDlgItemEnabled(IDC_CONNECT_TEST));
     dk::ScopedRecorder rec;
     dlg->OnConnectTest();
     EXPECT_EQ(rec.records().size(), 1u);
@@ -93,8 +95,8 @@ TEST_F(ConnectTestWindow, BlankAddressWarnsAndLeavesTheArpTableAlone) {
       {"neigh", "add", "10.1.2.40", "lladdr", "02:00:00:00:00:02", "nud", "stale", "dev", "vh0"}));
   const std::string rows = Cable::Neighbours();
   for (int language : {0, 1}) {
-    TheApp().m_language = static_cast<std::uint8_t>(language);
-    const dk::MessageRecord box = ClickForBox(1004);
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
+    const dk::MessageRecord box = ClickForBox(IDC_CONNECT_TEST);
     EXPECT_EQ(box.title, "WARNING");
     EXPECT_EQ(box.icon, dk::Icon::Exclamation);
     EXPECT_EQ(box.text, language ? "Please enter a valid IP address!" : "请输入一个有效IP地址!");
@@ -102,8 +104,8 @@ TEST_F(ConnectTestWindow, BlankAddressWarnsAndLeavesTheArpTableAlone) {
   }
 
   // With an address the table of its row's interface is flushed before the connection.
-  Ctrl(1003).SetAddress(Addr(10, 1, 2, 40));
-  const dk::MessageRecord box = ClickForBox(1004);
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 40));
+  const dk::MessageRecord box = ClickForBox(IDC_CONNECT_TEST);
   EXPECT_EQ(box.title, "Error");  // the peer listens on nothing
   const std::string after = Cable::Neighbours();
   EXPECT_EQ(after.find("0.0.0.0 "), std::string::npos) << after;
@@ -111,11 +113,11 @@ TEST_F(ConnectTestWindow, BlankAddressWarnsAndLeavesTheArpTableAlone) {
 }
 
 TEST_F(ConnectTestWindow, PartlyBlankAddressIsTriedWithZeroFields) {
-  Ctrl(1003).SetField(0, 192);
-  Ctrl(1003).SetField(1, 168);
+  Ctrl(IDC_PRINTER_IP).SetField(0, 192);
+  Ctrl(IDC_PRINTER_IP).SetField(1, 168);
   // No route to 192.168.0.0 here: the connection fails, and there is no warning.
   {
-    const dk::MessageRecord box = ClickForBox(1004);
+    const dk::MessageRecord box = ClickForBox(IDC_CONNECT_TEST);
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.text, "连接失败!\n如果您确认IP正确，请将打印机重启后再尝试连接!");
   }
@@ -123,7 +125,7 @@ TEST_F(ConnectTestWindow, PartlyBlankAddressIsTriedWithZeroFields) {
   ASSERT_TRUE(testnet::Ip({"addr", "add", "192.168.0.0/32", "dev", "lo"}));
   testsim::SimProcess sim({"--bind", "192.168.0.0", "--port-config", "off"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  const dk::MessageRecord box = ClickForBox(1004);
+  const dk::MessageRecord box = ClickForBox(IDC_CONNECT_TEST);
   EXPECT_EQ(box.title, "SUCCESS");
   auto accept = sim.WaitFor([](const testsim::SimEvent& l) { return l.kind == "accept"; });
   ASSERT_TRUE(accept);
@@ -134,18 +136,20 @@ TEST_F(ConnectTestWindow, PartlyBlankAddressIsTriedWithZeroFields) {
 TEST_F(ConnectTestWindow, ListeningPrinterIsASuccessForEveryModelOnEveryPortKind) {
   testsim::SimProcess sim({"--bind", "127.0.0.1", "--model", "RIR80 Evudeva"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  Ctrl(1003).SetAddress(Addr(127, 0, 0, 1));
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(127, 0, 0, 1));
   int clicks = 0;
   std::set<std::string> modelsSeen;
-  for (int portRadio : {1043, 1044, 1045, 1046}) {  // Enet, COM, LPT, USB
+  for (int portRadio :
+       {IDC_PORT_ENET, IDC_PORT_COM, IDC_PORT_LPT, IDC_PORT_USB}) {  // Enet, COM, LPT, USB
     Click(portRadio);
     for (int model = 0; model < 3; ++model) {
       SelectModel(model);
       modelsSeen.insert(dlg->m_model);
       for (int language : {0, 1}) {
-        TheApp().m_language = static_cast<std::uint8_t>(language);
+        SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
         // The other port kinds disable the button; the handler still goes over the network.
-        const dk::MessageRecord box = portRadio == 1043 ? ClickForBox(1004) : RunForBox();
+        const dk::MessageRecord box =
+            portRadio == IDC_PORT_ENET ? ClickForBox(IDC_CONNECT_TEST) : RunForBox();
         ++clicks;
         EXPECT_EQ(box.title, "SUCCESS") << dlg->m_model << " radio " << portRadio;
         EXPECT_EQ(box.icon, dk::Icon::Information);
@@ -165,11 +169,11 @@ TEST_F(ConnectTestWindow, ListeningPrinterIsASuccessForEveryModelOnEveryPortKind
 }
 
 TEST_F(ConnectTestWindow, RefusedConnectionIsAnErrorWithinASecond) {
-  Ctrl(1003).SetAddress(Addr(127, 0, 0, 1));
+  Ctrl(IDC_PRINTER_IP).SetAddress(Addr(127, 0, 0, 1));
   for (int language : {0, 1}) {
-    TheApp().m_language = static_cast<std::uint8_t>(language);
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
     const auto start = Clock::now();
-    const dk::MessageRecord box = ClickForBox(1004);
+    const dk::MessageRecord box = ClickForBox(IDC_CONNECT_TEST);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_EQ(box.title, "Error");
     EXPECT_EQ(box.icon, dk::Icon::Stop);
@@ -182,20 +186,20 @@ TEST_F(ConnectTestWindow, RefusedConnectionIsAnErrorWithinASecond) {
 
 TEST_F(ConnectTestWindow, RefreshShowsTheFirstEthernetAdaptersAddress) {
   // Only the loopback here: no Ethernet adapter.
-  Ctrl(1048).SetAddress(Addr(1, 2, 3, 4));
-  Click(1049);
-  EXPECT_EQ(AddressOf(1048), 0u);
-  EXPECT_FALSE(Ctrl(1048).IsBlank());
+  Ctrl(IDC_COMPUTER_IP).SetAddress(Addr(1, 2, 3, 4));
+  Click(IDC_REFRESH);
+  EXPECT_EQ(AddressOf(IDC_COMPUTER_IP), 0u);
+  EXPECT_FALSE(Ctrl(IDC_COMPUTER_IP).IsBlank());
 
   Cable cable;
   ASSERT_TRUE(cable.ok) << cable.ns.error() << cable.veth.error();
-  Click(1049);
-  EXPECT_EQ(AddressOf(1048), Addr(10, 1, 2, 30));
+  Click(IDC_REFRESH);
+  EXPECT_EQ(AddressOf(IDC_COMPUTER_IP), Addr(10, 1, 2, 30));
 
   ASSERT_TRUE(testnet::Ip({"addr", "flush", "dev", "vh0"}));
   ASSERT_TRUE(testnet::Ip({"addr", "add", "172.16.9.8/16", "dev", "vh0"}));
-  Click(1049);
-  EXPECT_EQ(AddressOf(1048), Addr(172, 16, 9, 8));
+  Click(IDC_REFRESH);
+  EXPECT_EQ(AddressOf(IDC_COMPUTER_IP), Addr(172, 16, 9, 8));
 }
 
 }  // namespace

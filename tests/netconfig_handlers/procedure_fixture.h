@@ -11,8 +11,9 @@
 #include "dialogkit/messagebox.h"
 #include "tests/netconfig_handlers/recording_parts.h"
 #include "tillora/netconfig/ConfigGuard.h"
+#include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace nctest {
 
@@ -24,7 +25,7 @@ class ProcedureTest : public ::testing::Test {
  public:
   void SetUp() override {
     unsetenv(kConfigGuardVariable);
-    TheApp().m_language = 1;
+    SetCurrentLanguage(Language::English);
     dlg.Create();
     recorder.recorder().onShow = [this](const dk::MessageRecord& m) {
       events.push_back("box " + m.title + "|" + m.text);
@@ -34,7 +35,7 @@ class ProcedureTest : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv(kConfigGuardVariable);
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
   }
   virtual void OnBox(const dk::MessageRecord&) {}
 

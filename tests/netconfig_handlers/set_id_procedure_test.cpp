@@ -5,6 +5,8 @@
 #include "tests/netconfig_handlers/procedure_fixture.h"
 #include "tillora/netconfig/SetId.h"
 #include "tillora/protocol/NetConfig.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 
 namespace nctest {
 namespace {
@@ -25,13 +27,13 @@ class SetIdTest : public ProcedureTest {
  protected:
   void SetUp() override {
     ProcedureTest::SetUp();
-    SetAddress(1003, kPrinter);
+    SetAddress(IDC_PRINTER_IP, kPrinter);
   }
   void Run(const std::string& model) { SetIdProcedure(dlg, model, host, link, clock).Run(); }
 };
 
 TEST_F(SetIdTest, ShortFormOnTheConfigurationPortThenSixSeconds) {
-  SetFields(1017, 1, 2, 3, 4);
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   host.arpRows[kPrinter] = 5;
   host.idConfirmed = {kPrinter};
   link.answering = {"10.1.2.40:4000"};
@@ -54,7 +56,7 @@ TEST_F(SetIdTest, ShortFormOnTheConfigurationPortThenSixSeconds) {
 }
 
 TEST_F(SetIdTest, LongFormAfterThePreambleOnThePrintPortThenOneAndAHalfSeconds) {
-  SetFields(1017, 10, 0, 255, 7);
+  SetFields(IDC_NEW_ID, 10, 0, 255, 7);
   host.idConfirmed = {kPrinter};
   link.answering = {"10.1.2.40:9100"};
   Run(kLongModel);
@@ -76,7 +78,7 @@ TEST_F(SetIdTest, LongFormAfterThePreambleOnThePrintPortThenOneAndAHalfSeconds) 
 }
 
 TEST_F(SetIdTest, OutcomeAfterTheWaitDecidesTheBox) {
-  SetFields(1017, 1, 2, 3, 4);
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   // Answers again but its row still shows the old bytes.
   link.answering = {"10.1.2.40:9100"};
   Run(kLongModel);
@@ -98,7 +100,7 @@ TEST_F(SetIdTest, OutcomeAfterTheWaitDecidesTheBox) {
 }
 
 TEST_F(SetIdTest, ARowThatSurvivesItsFlushIsChasedAtMostFiveTimes) {
-  SetFields(1017, 1, 2, 3, 4);
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   host.arpRows[kPrinter] = 3;
   host.stickyRows = true;
   link.answering = {"10.1.2.40:4000"};
@@ -112,8 +114,8 @@ TEST_F(SetIdTest, ARowThatSurvivesItsFlushIsChasedAtMostFiveTimes) {
 }
 
 TEST_F(SetIdTest, BlankPrinterAddressIsAnErrorBeforeAnyConnection) {
-  Ctrl(1003).ClearAddress();
-  SetFields(1017, 1, 2, 3, 4);
+  Ctrl(IDC_PRINTER_IP).ClearAddress();
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   link.answering = {"0.0.0.0:9100"};
   Run(kLongModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{"flush-arp-for 0.0.0.0", kConnectBox}));
@@ -121,7 +123,7 @@ TEST_F(SetIdTest, BlankPrinterAddressIsAnErrorBeforeAnyConnection) {
 }
 
 TEST_F(SetIdTest, NoConnectionAtThePrinterAddressSendsNothing) {
-  SetFields(1017, 1, 2, 3, 4);
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   Run(kShortModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{"flush-arp-for 10.1.2.40", "port 4000",
                                            "connect-address 10.1.2.40:4000", kConnectBox}));
@@ -138,7 +140,7 @@ TEST_F(SetIdTest, BlankIdWarnsAfterTheConnectionAndSendsNothing) {
 }
 
 TEST_F(SetIdTest, PartlyBlankIdReadsItsBlankFieldsAsZero) {
-  SetFields(1017, 5, std::nullopt, std::nullopt, 9);
+  SetFields(IDC_NEW_ID, 5, std::nullopt, std::nullopt, 9);
   link.answering = {"10.1.2.40:4000"};
   Run(kShortModel);
   EXPECT_THAT(events, Contains("send 1B1F3305000009"));
@@ -147,29 +149,29 @@ TEST_F(SetIdTest, PartlyBlankIdReadsItsBlankFieldsAsZero) {
 }
 
 TEST_F(SetIdTest, ButtonIsDisabledOnlyForTheWaitAndFocusMoves) {
-  SetFields(1017, 1, 2, 3, 4);
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   host.idConfirmed = {kPrinter};
   link.answering = {"10.1.2.40:9100"};
   std::vector<std::pair<unsigned, bool>> enabledDuringSleep;
   clock.onSleep = [&](unsigned ms) {
-    enabledDuringSleep.push_back({ms, dlg.IsDlgItemEnabled(1018)});
+    enabledDuringSleep.push_back({ms, dlg.IsDlgItemEnabled(IDC_SET_ID)});
   };
   int focusAtBox = -1;
   recorder.recorder().onShow = [&](const dk::MessageRecord&) { focusAtBox = dlg.GetFocusId(); };
   Run(kLongModel);
   EXPECT_EQ(enabledDuringSleep,
             (std::vector<std::pair<unsigned, bool>>{{10, true}, {1500, false}}));
-  EXPECT_TRUE(dlg.IsDlgItemEnabled(1018));
-  EXPECT_EQ(focusAtBox, 1009);
-  EXPECT_EQ(dlg.GetFocusId(), 1018);
+  EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_SET_ID));
+  EXPECT_EQ(focusAtBox, IDC_CONTENT);
+  EXPECT_EQ(dlg.GetFocusId(), IDC_SET_ID);
   // The controls keep what the user typed.
-  EXPECT_EQ(AddressOf(1003), kPrinter);
-  EXPECT_EQ(AddressOf(1017), Addr(1, 2, 3, 4));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), kPrinter);
+  EXPECT_EQ(AddressOf(IDC_NEW_ID), Addr(1, 2, 3, 4));
 }
 
 TEST_F(SetIdTest, WithoutTheRightNothingIsSentAndTheBoxSaysWhy) {
   host.mayChange = false;
-  SetAddress(1017, Addr(1, 2, 3, 4));
+  SetAddress(IDC_NEW_ID, Addr(1, 2, 3, 4));
   link.answering = {"10.1.2.40:4000"};
   Run(kShortModel);
   ASSERT_EQ(events.size(), 1u) << events.at(0);
@@ -179,8 +181,8 @@ TEST_F(SetIdTest, WithoutTheRightNothingIsSentAndTheBoxSaysWhy) {
 }
 
 TEST_F(SetIdTest, TheComputersAddressIsNeverChanged) {
-  SetFields(1017, 1, 2, 3, 4);
-  SetAddress(1003, Addr(192, 168, 5, 7));  // outside the computer's subnet
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
+  SetAddress(IDC_PRINTER_IP, Addr(192, 168, 5, 7));  // outside the computer's subnet
   link.answering = {"192.168.5.7:4000"};
   Run(kShortModel);
   for (const auto& e : events) EXPECT_THAT(e, ::testing::Not(StartsWith("set-"))) << e;
@@ -194,10 +196,10 @@ TEST_F(SetIdTest, BoxesInBothLanguages) {
     std::string title, chinese, english;
   };
   const Case cases[] = {
-      {"blank printer address", [](SetIdTest& t) { t.Ctrl(1003).ClearAddress(); }, "ERROR",
-       "连接打印机失败!\n请检查打印机IP或者类型是否正确!",
+      {"blank printer address", [](SetIdTest& t) { t.Ctrl(IDC_PRINTER_IP).ClearAddress(); },
+       "ERROR", "连接打印机失败!\n请检查打印机IP或者类型是否正确!",
        "Connect failed!\nMake sure the IP and type of printer is correct!"},
-      {"blank id", [](SetIdTest& t) { t.Ctrl(1017).ClearAddress(); }, "WARNING",
+      {"blank id", [](SetIdTest& t) { t.Ctrl(IDC_NEW_ID).ClearAddress(); }, "WARNING",
        "请输入一个完整的ID !", "Please enter a complete ID!"},
       {"no answer after the wait",
        [](SetIdTest& t) {
@@ -213,12 +215,12 @@ TEST_F(SetIdTest, BoxesInBothLanguages) {
   };
   for (const auto& c : cases) {
     for (int language : {0, 1}) {
-      TheApp().m_language = static_cast<std::uint8_t>(language);
+      SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
       boxes.clear();
       clock.onSleep = nullptr;
       host.idConfirmed.clear();
-      SetAddress(1003, kPrinter);
-      SetFields(1017, 1, 2, 3, 4);
+      SetAddress(IDC_PRINTER_IP, kPrinter);
+      SetFields(IDC_NEW_ID, 1, 2, 3, 4);
       link.answering = {"10.1.2.40:9100"};
       c.arrange(*this);
       Run(kLongModel);
@@ -230,7 +232,7 @@ TEST_F(SetIdTest, BoxesInBothLanguages) {
 }
 
 TEST_F(SetIdTest, AnUnusableGuardStopsTheLongFormBeforeAnythingHappens) {
-  SetFields(1017, 1, 2, 3, 4);
+  SetFields(IDC_NEW_ID, 1, 2, 3, 4);
   link.answering = {"10.1.2.40:9100"};
   setenv(kConfigGuardVariable, "much too long for a guard", 1);
   Run(kLongModel);

@@ -6,6 +6,8 @@
 #include "tests/netconfig_handlers/procedure_fixture.h"
 #include "tillora/netconfig/SetIp.h"
 #include "tillora/protocol/NetConfig.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 
 namespace nctest {
 namespace {
@@ -29,7 +31,7 @@ class SetIpTest : public ProcedureTest {
  protected:
   void Run(const std::string& model) { SetIpProcedure(dlg, model, host, link, clock).Run(); }
   void OnBox(const dk::MessageRecord&) override {
-    buttonsAtBox = {dlg.IsDlgItemEnabled(1004), dlg.IsDlgItemEnabled(1006)};
+    buttonsAtBox = {dlg.IsDlgItemEnabled(IDC_CONNECT_TEST), dlg.IsDlgItemEnabled(IDC_SET_IP)};
   }
   bool AnyAddressChange() const {
     for (const auto& e : events)
@@ -61,13 +63,13 @@ TEST_F(SetIpTest, BothControlsBlankSeeksTheDefaultAddressAndDerivesTheNewOne) {
                           "close",
                           kSuccessBox,
                       }));
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 253));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 253));
   EXPECT_EQ(boxes.at(0).icon, dk::Icon::Information);
 }
 
 TEST_F(SetIpTest, TypedAddressInsideTheSubnetNeverMovesTheComputer) {
-  SetAddress(1003, Addr(10, 1, 2, 40));
-  SetAddress(1005, Addr(10, 1, 2, 41));
+  SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
+  SetAddress(IDC_NEW_IP, Addr(10, 1, 2, 41));
   host.arpRows[Addr(10, 1, 2, 40)] = 7;
   link.answering = {"10.1.2.40:4000", "10.1.2.41:4000"};
   Run(kShortModel);
@@ -89,11 +91,11 @@ TEST_F(SetIpTest, TypedAddressInsideTheSubnetNeverMovesTheComputer) {
                           kSuccessBox,
                       }));
   EXPECT_FALSE(AnyAddressChange());
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 41));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 41));
 }
 
 TEST_F(SetIpTest, TypedAddressOutsideTheSubnetGetsTheComputerNextToIt) {
-  SetAddress(1003, Addr(192, 168, 5, 7));
+  SetAddress(IDC_PRINTER_IP, Addr(192, 168, 5, 7));
   link.answering = {"192.168.5.7:9100", "10.1.2.253:9100"};
   Run(kLongModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{
@@ -130,7 +132,7 @@ TEST_F(SetIpTest, TheComputerTakesTheAddressAfterThePrintersAsA32BitIncrement) {
   };
   for (const auto& c : cases) {
     events.clear();
-    SetAddress(1003, c.printer);
+    SetAddress(IDC_PRINTER_IP, c.printer);
     Run(kLongModel);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[1], c.temporary) << Dotted(c.printer);
@@ -139,7 +141,7 @@ TEST_F(SetIpTest, TheComputerTakesTheAddressAfterThePrintersAsA32BitIncrement) {
 }
 
 TEST_F(SetIpTest, TypedAddressSilentFallsBackToTheDefaultAddress) {
-  SetAddress(1003, Addr(10, 1, 2, 40));
+  SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
   link.answering = {"192.168.123.100:4000", "10.1.2.253:4000"};
   Run(kOtherShortModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{
@@ -166,7 +168,7 @@ TEST_F(SetIpTest, TypedAddressSilentFallsBackToTheDefaultAddress) {
 
 TEST_F(SetIpTest, NoPrinterAnywhereRestoresTheComputerAndSendsNothing) {
   // Typed address outside the subnet: both temporary addresses are tried, then the own one.
-  SetAddress(1003, Addr(192, 168, 5, 7));
+  SetAddress(IDC_PRINTER_IP, Addr(192, 168, 5, 7));
   Run(kLongModel);
   EXPECT_THAT(events,
               ElementsAreArray(Seq{
@@ -180,11 +182,11 @@ TEST_F(SetIpTest, NoPrinterAnywhereRestoresTheComputerAndSendsNothing) {
                   "set-value 10.1.2.30",
                   "box Error|Connect failed!Make sure the printer's IP and type is correct!",
               }));
-  EXPECT_EQ(AddressOf(1003), Addr(192, 168, 5, 7));
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(192, 168, 5, 7));
 
-  // Control 1003 blank.
+  // Control IDC_PRINTER_IP blank.
   events.clear();
-  Ctrl(1003).ClearAddress();
+  Ctrl(IDC_PRINTER_IP).ClearAddress();
   Run(kLongModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{
                           "flush-own-arp",
@@ -201,8 +203,8 @@ TEST_F(SetIpTest, NoPrinterAnywhereRestoresTheComputerAndSendsNothing) {
 TEST_F(SetIpTest, NewAddressOutsideTheSubnetMovesTheComputerThereAndBackWhateverTheOutcome) {
   for (bool answers : {true, false}) {
     events.clear();
-    SetAddress(1003, Addr(10, 1, 2, 40));
-    SetAddress(1005, Addr(172, 16, 0, 9));
+    SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
+    SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 9));
     link.answering = {"10.1.2.40:9100"};
     if (answers) link.answering.insert("172.16.0.9:9100");
     Run(kLongModel);
@@ -227,14 +229,14 @@ TEST_F(SetIpTest, NewAddressOutsideTheSubnetMovesTheComputerThereAndBackWhatever
       expected.insert(expected.end(), {"set-value 10.1.2.30", kResetFailedBox});
     }
     EXPECT_THAT(events, ElementsAreArray(expected)) << "answers " << answers;
-    // Control 1003 shows the new address only after a confirmed reset.
-    EXPECT_EQ(AddressOf(1003), answers ? Addr(172, 16, 0, 9) : Addr(10, 1, 2, 40));
+    // Control IDC_PRINTER_IP shows the new address only after a confirmed reset.
+    EXPECT_EQ(AddressOf(IDC_PRINTER_IP), answers ? Addr(172, 16, 0, 9) : Addr(10, 1, 2, 40));
   }
 }
 
 TEST_F(SetIpTest, NewAddressEndingIn255TakesTheComputerToTheOneBefore) {
-  SetAddress(1003, Addr(10, 1, 2, 40));
-  SetAddress(1005, Addr(172, 16, 0, 255));
+  SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
+  SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 255));
   link.answering = {"10.1.2.40:9100"};
   Run(kLongModel);
   EXPECT_THAT(events, Contains("set-text 172.16.0.254"));
@@ -244,8 +246,8 @@ TEST_F(SetIpTest, NewAddressEndingIn255TakesTheComputerToTheOneBefore) {
 }
 
 TEST_F(SetIpTest, NewAddressEndingIn254TakesTheComputerToTheOneBeforeNotTheBroadcast) {
-  SetAddress(1003, Addr(10, 1, 2, 40));
-  SetAddress(1005, Addr(172, 16, 0, 254));
+  SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
+  SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 254));
   link.answering = {"10.1.2.40:9100", "172.16.0.254:9100"};
   Run(kLongModel);
   EXPECT_THAT(events, Contains("set-text 172.16.0.253"));
@@ -255,8 +257,8 @@ TEST_F(SetIpTest, NewAddressEndingIn254TakesTheComputerToTheOneBeforeNotTheBroad
 
 TEST_F(SetIpTest, EveryConnectionEndsBeforeTheAddressItCameFromIsGivenBack) {
   // Reached from a temporary address, new address outside: each give-back follows a close.
-  SetAddress(1003, Addr(192, 168, 5, 7));
-  SetAddress(1005, Addr(172, 16, 0, 9));
+  SetAddress(IDC_PRINTER_IP, Addr(192, 168, 5, 7));
+  SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 9));
   link.answering = {"192.168.5.7:9100", "172.16.0.9:9100"};
   Run(kLongModel);
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -272,8 +274,8 @@ TEST_F(SetIpTest, EveryConnectionEndsBeforeTheAddressItCameFromIsGivenBack) {
 
 TEST_F(SetIpTest, AGiveBackThatFailsIsShownAndNeverFollowedBySuccess) {
   host.giveBackError = "removing the temporary address 172.16.0.10: Operation not permitted";
-  SetAddress(1003, Addr(10, 1, 2, 40));
-  SetAddress(1005, Addr(172, 16, 0, 9));
+  SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
+  SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 9));
   link.answering = {"10.1.2.40:9100", "172.16.0.9:9100"};
   Run(kLongModel);
   ASSERT_EQ(boxes.size(), 1u);
@@ -282,17 +284,17 @@ TEST_F(SetIpTest, AGiveBackThatFailsIsShownAndNeverFollowedBySuccess) {
   EXPECT_THAT(boxes[0].text, HasSubstr("could not be removed"));
   EXPECT_THAT(boxes[0].text, HasSubstr(host.giveBackError));
   EXPECT_THAT(events, Not(Contains(kSuccessBox)));
-  // Control 1003 keeps the old address: the reset is not reported as done.
-  EXPECT_EQ(AddressOf(1003), Addr(10, 1, 2, 40));
+  // Control IDC_PRINTER_IP keeps the old address: the reset is not reported as done.
+  EXPECT_EQ(AddressOf(IDC_PRINTER_IP), Addr(10, 1, 2, 40));
 }
 
 TEST_F(SetIpTest, WithoutTheRightNothingIsChangedOrSentAndTheBoxSaysWhy) {
   host.mayChange = false;
   for (int language : {0, 1}) {
-    TheApp().m_language = static_cast<std::uint8_t>(language);
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
     events.clear();
     boxes.clear();
-    SetAddress(1003, Addr(192, 168, 5, 7));
+    SetAddress(IDC_PRINTER_IP, Addr(192, 168, 5, 7));
     link.answering = {"192.168.5.7:9100", "10.1.2.253:9100"};
     Run(kLongModel);
     ASSERT_EQ(events.size(), 1u) << events.at(0);  // the box, nothing before it
@@ -301,7 +303,7 @@ TEST_F(SetIpTest, WithoutTheRightNothingIsChangedOrSentAndTheBoxSaysWhy) {
     EXPECT_THAT(boxes[0].text, HasSubstr("CAP_NET_ADMIN"));
     EXPECT_THAT(boxes[0].text, HasSubstr("\"Rights for the network configuration\""));
     EXPECT_THAT(boxes[0].text, HasSubstr(language ? "Nothing was changed" : "未做任何更改"));
-    EXPECT_TRUE(dlg.IsDlgItemEnabled(1006));
+    EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_SET_IP));
   }
 }
 
@@ -321,8 +323,8 @@ TEST_F(SetIpTest, NewAddressFieldsGoOutAsNumbersBlankAndZeroIncluded) {
   for (const auto& c : cases) {
     events.clear();
     link.sent.clear();
-    SetAddress(1003, Addr(10, 1, 2, 40));
-    SetFields(1005, c.f[0], c.f[1], c.f[2], c.f[3]);
+    SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40));
+    SetFields(IDC_NEW_IP, c.f[0], c.f[1], c.f[2], c.f[3]);
     link.answering = {"10.1.2.40:9100"};
     Run(kLongModel);
     ASSERT_EQ(link.sent.size(), 2u);
@@ -350,8 +352,8 @@ TEST_F(SetIpTest, BoxesInBothLanguagesAndThePrinterAlwaysGetsTheChineseText) {
   };
   const Case cases[] = {
       {"blank, no printer", [](SetIpTest&) {}, "Error", "连接失败!", "Connect failed!"},
-      {"typed, no printer", [](SetIpTest& t) { t.SetAddress(1003, Addr(10, 1, 2, 40)); }, "Error",
-       "连接失败!请检查打印机IP或者型号选择是否正确!",
+      {"typed, no printer", [](SetIpTest& t) { t.SetAddress(IDC_PRINTER_IP, Addr(10, 1, 2, 40)); },
+       "Error", "连接失败!请检查打印机IP或者型号选择是否正确!",
        "Connect failed!Make sure the printer's IP and type is correct!"},
       {"no answer at the new address",
        [](SetIpTest& t) { t.link.answering = {"192.168.123.100:9100"}; }, "Error",
@@ -365,12 +367,12 @@ TEST_F(SetIpTest, BoxesInBothLanguagesAndThePrinterAlwaysGetsTheChineseText) {
   };
   for (const auto& c : cases) {
     for (int language : {0, 1}) {
-      TheApp().m_language = static_cast<std::uint8_t>(language);
+      SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
       boxes.clear();
       link.sent.clear();
       link.answering.clear();
-      Ctrl(1003).ClearAddress();
-      Ctrl(1005).ClearAddress();
+      Ctrl(IDC_PRINTER_IP).ClearAddress();
+      Ctrl(IDC_NEW_IP).ClearAddress();
       c.arrange(*this);
       Run(kLongModel);
       ASSERT_EQ(boxes.size(), 1u) << c.name;
@@ -391,37 +393,37 @@ TEST_F(SetIpTest, ButtonsStayDisabledUntilTheBoxIsClosedAndFocusMoves) {
   clock.onSleep = [&](unsigned) { focusWhileWaiting.push_back(dlg.GetFocusId()); };
   Run(kLongModel);
   EXPECT_EQ(buttonsAtBox, std::make_pair(false, false));
-  EXPECT_TRUE(dlg.IsDlgItemEnabled(1004));
-  EXPECT_TRUE(dlg.IsDlgItemEnabled(1006));
-  EXPECT_EQ(focusWhileWaiting, std::vector<int>(focusWhileWaiting.size(), 1009));
+  EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_CONNECT_TEST));
+  EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_SET_IP));
+  EXPECT_EQ(focusWhileWaiting, std::vector<int>(focusWhileWaiting.size(), IDC_CONTENT));
   EXPECT_FALSE(focusWhileWaiting.empty());
-  EXPECT_EQ(dlg.GetFocusId(), 1006);
+  EXPECT_EQ(dlg.GetFocusId(), IDC_SET_IP);
 
   // The same on a failure path.
   buttonsAtBox = {true, true};
   link.answering.clear();
   Run(kShortModel);
   EXPECT_EQ(buttonsAtBox, std::make_pair(false, false));
-  EXPECT_TRUE(dlg.IsDlgItemEnabled(1004));
-  EXPECT_TRUE(dlg.IsDlgItemEnabled(1006));
-  EXPECT_EQ(dlg.GetFocusId(), 1006);
+  EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_CONNECT_TEST));
+  EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_SET_IP));
+  EXPECT_EQ(dlg.GetFocusId(), IDC_SET_IP);
 }
 
 TEST_F(SetIpTest, ConfirmedResetPutsTheMembersBackIntoTheFields) {
-  dlg.SetDlgItemText(1009, "typed after the last print");
-  dlg.SetDlgItemText(1047, "7");
+  dlg.SetDlgItemText(IDC_CONTENT, "typed after the last print");
+  dlg.SetDlgItemText(IDC_REPEAT, "7");
   link.answering = {"192.168.123.100:9100", "10.1.2.253:9100"};
   Run(kLongModel);
   ASSERT_EQ(events.back(), kSuccessBox);
-  EXPECT_EQ(dlg.GetDlgItemText(1009), dlg.m_content);
-  EXPECT_EQ(dlg.GetDlgItemText(1047), std::to_string(dlg.m_repeatCount));
-  EXPECT_NE(dlg.GetDlgItemText(1047), "7");
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_CONTENT), dlg.m_content);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_REPEAT), std::to_string(dlg.m_repeatCount));
+  EXPECT_NE(dlg.GetDlgItemText(IDC_REPEAT), "7");
 }
 
 TEST_F(SetIpTest, AnUnusableGuardStopsTheLongFormBeforeAnythingHappens) {
   for (const char* value : {"short", "", "SEVENTEEN-CHARS!!", "TAB\tIN-THE-GUARD"}) {
     for (int language : {0, 1}) {
-      TheApp().m_language = static_cast<std::uint8_t>(language);
+      SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
       events.clear();
       boxes.clear();
       setenv(kConfigGuardVariable, value, 1);
@@ -433,7 +435,7 @@ TEST_F(SetIpTest, AnUnusableGuardStopsTheLongFormBeforeAnythingHappens) {
       EXPECT_THAT(boxes[0].text, HasSubstr("TILLORA_CONFIG_GUARD"));
       EXPECT_THAT(boxes[0].text,
                   HasSubstr(language ? "is not usable: The configuration guard" : "无效: "));
-      EXPECT_TRUE(dlg.IsDlgItemEnabled(1006));
+      EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_SET_IP));
     }
   }
 }

@@ -2,20 +2,22 @@
 #include <csignal>
 
 #include "shell_fixture.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 
 using namespace shelltest;
 
 namespace {
 
 TEST(Application, RunsTheMainWindowInChineseAndEndsWhenItCloses) {
-  TheApp().m_language = 1;  // left over from before: every start is Chinese
+  SetCurrentLanguage(Language::English);  // left over from before: every start is Chinese
   std::signal(SIGPIPE, SIG_DFL);
   bool wasMain = false;
   std::string switchText;
   std::string appName;
   ScopedHook hook(ActLater([&](dk::CDialog& d) {
     wasMain = TheApp().m_pMainWnd == &d && dynamic_cast<CPosDlg*>(&d) != nullptr;
-    switchText = d.GetDlgItemText(1069);
+    switchText = d.GetDlgItemText(IDC_SWITCH_LANGUAGE);
     appName = QCoreApplication::applicationName().toStdString();
     d.window()->close();
   }));

@@ -1,16 +1,18 @@
-// The computer's address in control 1048 at start, in a private network namespace.
+// The computer's address in control IDC_COMPUTER_IP at start, in a private network namespace.
 #include "dialogkit/ipaddress.h"
 #include "shell_fixture.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 
 namespace {
 
 std::string AddressShownAtStart() {
-  TheApp().m_language = 0;
+  SetCurrentLanguage(Language::SimplifiedChinese);
   CPosDlg dlg;
   dlg.Create();
-  return dlg.GetDlgItemText(1048);
+  return dlg.GetDlgItemText(IDC_COMPUTER_IP);
 }
 
 TEST(ComputerAddress, ShowsTheFirstEthernetAddressOrZeroWithoutOne) {

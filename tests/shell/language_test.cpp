@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "shell_fixture.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/BaudRateDlg.h"
 
 using namespace shelltest;
@@ -15,9 +17,32 @@ const char kWelcomeEnglish[] =
     "printer company!";
 
 // Every control whose text the switch sets, then the ones it must leave alone.
-const std::vector<int> kSwitched = {1051, 1052, 1053, 1049, 1054, 1006, 1055, 1018, 1056,
-                                    1004, 1057, 1063, 1038, 1001, 1042, 1015, 1016, 2,
-                                    1058, 1020, 1059, 1043, 1044, 1045, 1069, 1073};
+const std::vector<int> kSwitched = {IDC_MODEL_LABEL,
+                                    IDC_PORT_LABEL,
+                                    IDC_COMPUTER_IP_LABEL,
+                                    IDC_REFRESH,
+                                    IDC_NEW_IP_LABEL,
+                                    IDC_SET_IP,
+                                    IDC_NEW_ID_LABEL,
+                                    IDC_SET_ID,
+                                    IDC_PRINTER_IP_LABEL,
+                                    IDC_CONNECT_TEST,
+                                    IDC_BARCODE_TYPE_LABEL,
+                                    IDC_HEIGHT_LABEL,
+                                    IDC_PRINT_BARCODE,
+                                    IDC_PRINT,
+                                    IDC_OPEN_DRAWER,
+                                    IDC_CUTTER,
+                                    IDC_STATE,
+                                    2,
+                                    IDC_CONTENT_LABEL,
+                                    IDC_HEX,
+                                    IDC_REPEAT_LABEL,
+                                    IDC_PORT_ENET,
+                                    IDC_PORT_COM,
+                                    IDC_PORT_LPT,
+                                    IDC_SWITCH_LANGUAGE,
+                                    IDC_TRADITIONAL_TEST};
 const std::vector<std::string> kEnglishTexts = {"SelectType:",
                                                 "SelectPort:",
                                                 "ComputerIp:",
@@ -50,8 +75,8 @@ TEST_F(MainWindowTest, OneSwitchGivesEnglishAndTheSecondGivesBackTheStart) {
   const auto startMenu = dlg->MenuTexts();
   const auto startEntries = BarcodeEntries();
 
-  Click(*dlg, 1069);
-  EXPECT_EQ(TheApp().m_language, 1);
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
+  EXPECT_EQ(CurrentLanguage(), Language::English);
   EXPECT_EQ(Texts(kSwitched), kEnglishTexts);
   EXPECT_EQ(dlg->CurrentMenuId(), 134);
   EXPECT_EQ(dlg->MenuTexts(),
@@ -59,33 +84,33 @@ TEST_F(MainWindowTest, OneSwitchGivesEnglishAndTheSecondGivesBackTheStart) {
   auto english = startEntries;
   english.back() = "Empty";
   EXPECT_EQ(BarcodeEntries(), english);
-  EXPECT_EQ(dlg->GetDlgItemText(1037), "Empty");
-  EXPECT_EQ(dlg->GetDlgItemText(1009), kWelcomeEnglish);
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_BARCODE_TYPE), "Empty");
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_CONTENT), kWelcomeEnglish);
   EXPECT_EQ(dlg->m_content, kWelcomeEnglish);
   // Not switched: caption, USB radio, the model list.
   EXPECT_EQ(dlg->window()->windowTitle().toStdString(), "POS");
-  EXPECT_EQ(dlg->GetDlgItemText(1046), "USB");
-  EXPECT_EQ(dlg->GetDlgItemText(1000), "VUV58 Adireru");
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_PORT_USB), "USB");
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_MODEL), "VUV58 Adireru");
 
-  dlg->SetDlgItemText(1009, "typed but never printed");
-  Click(*dlg, 1069);
-  EXPECT_EQ(TheApp().m_language, 0);
+  dlg->SetDlgItemText(IDC_CONTENT, "typed but never printed");
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
+  EXPECT_EQ(CurrentLanguage(), Language::SimplifiedChinese);
   EXPECT_EQ(Texts(kSwitched), startTexts);
   EXPECT_EQ(dlg->CurrentMenuId(), 131);
   EXPECT_EQ(dlg->MenuTexts(), startMenu);
   EXPECT_EQ(BarcodeEntries(), startEntries);
-  EXPECT_EQ(dlg->GetDlgItemText(1009), kWelcomeChinese);
-  EXPECT_EQ(dlg->GetDlgItemText(1073), "繁体测试");
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_CONTENT), kWelcomeChinese);
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_TRADITIONAL_TEST), "繁体测试");
   EXPECT_TRUE(recorder.records().empty()) << "the switch shows no message";
 
   // The menu that the switch put there is the one that works.
-  Click(*dlg, 1069);
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
   bool opened = false;
   ScopedHook hook(ActLater([&](dk::CDialog& d) {
     opened = d.window()->windowTitle() == "BaudRate";
     d.EndDialog(dk::IDCANCEL);
   }));
-  dlg->TriggerMenuCommand(32772);
+  dlg->TriggerMenuCommand(ID_SET_BAUD_RATE);
   EXPECT_TRUE(opened);
 }
 
@@ -98,35 +123,35 @@ TEST_F(MainWindowTest, SelectionOfTheBarcodeListSurvivesTheSwitch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.textAfterFirst);
     dlg = std::make_unique<CPosDlg>();
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
     dlg->Create();
-    dlg->ComboSetCurSel(1037, c.select);
-    Click(*dlg, 1069);
-    EXPECT_EQ(dlg->ComboGetCurSel(1037), c.afterFirst);
-    EXPECT_EQ(dlg->GetDlgItemText(1037), c.textAfterFirst);
-    EXPECT_EQ(dlg->ComboGetCount(1037), 8);
-    Click(*dlg, 1069);
-    EXPECT_EQ(dlg->ComboGetCurSel(1037), c.select);
-    EXPECT_EQ(dlg->ComboGetLBText(1037, 7), "无");
+    dlg->ComboSetCurSel(IDC_BARCODE_TYPE, c.select);
+    Click(*dlg, IDC_SWITCH_LANGUAGE);
+    EXPECT_EQ(dlg->ComboGetCurSel(IDC_BARCODE_TYPE), c.afterFirst);
+    EXPECT_EQ(dlg->GetDlgItemText(IDC_BARCODE_TYPE), c.textAfterFirst);
+    EXPECT_EQ(dlg->ComboGetCount(IDC_BARCODE_TYPE), 8);
+    Click(*dlg, IDC_SWITCH_LANGUAGE);
+    EXPECT_EQ(dlg->ComboGetCurSel(IDC_BARCODE_TYPE), c.select);
+    EXPECT_EQ(dlg->ComboGetLBText(IDC_BARCODE_TYPE, 7), "无");
   }
 }
 
 TEST_F(MainWindowTest, TypedNumbersReturnToTheLastTakenValuesAndRadiosToTheirState) {
-  dlg->SetDlgItemText(1047, "5");
-  dlg->SetDlgItemText(1050, "40");
+  dlg->SetDlgItemText(IDC_REPEAT, "5");
+  dlg->SetDlgItemText(IDC_HEIGHT, "40");
   dlg->UpdateData(true);  // taken: 5 and 40
-  dlg->SetDlgItemText(1047, "9");
-  dlg->SetDlgItemText(1050, "99");
-  Click(*dlg, 1069);
-  EXPECT_EQ(dlg->GetDlgItemText(1047), "5");
-  EXPECT_EQ(dlg->GetDlgItemText(1050), "40");
-  EXPECT_EQ(dlg->IsDlgButtonChecked(1043), 1);
+  dlg->SetDlgItemText(IDC_REPEAT, "9");
+  dlg->SetDlgItemText(IDC_HEIGHT, "99");
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_REPEAT), "5");
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_HEIGHT), "40");
+  EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_PORT_ENET), 1);
 
   // With COM chosen the exchange leaves Enet unchecked and COM as it is.
-  Click(*dlg, 1044);
-  Click(*dlg, 1069);
-  EXPECT_EQ(dlg->IsDlgButtonChecked(1043), 0);
-  EXPECT_EQ(dlg->IsDlgButtonChecked(1044), 1);
+  Click(*dlg, IDC_PORT_COM);
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
+  EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_PORT_ENET), 0);
+  EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_PORT_COM), 1);
   EXPECT_TRUE(recorder.records().empty());
 }
 
@@ -137,8 +162,11 @@ QAccessibleInterface* Acc(CPosDlg& dlg, int id) {
 TEST_F(MainWindowTest, EditsAndAddressFieldsAreNamedByTheirLabelsInBothLanguages) {
   // Edits and address fields carry the label's text as their name; an editable list's name is
   // its own text on this platform, and its label comes as the relation checked below.
-  const std::pair<int, int> named[] = {{1009, 1058}, {1047, 1059}, {1050, 1063}, {1048, 1053},
-                                       {1003, 1056}, {1005, 1054}, {1017, 1055}};
+  const std::pair<int, int> named[] = {
+      {IDC_CONTENT, IDC_CONTENT_LABEL},       {IDC_REPEAT, IDC_REPEAT_LABEL},
+      {IDC_HEIGHT, IDC_HEIGHT_LABEL},         {IDC_COMPUTER_IP, IDC_COMPUTER_IP_LABEL},
+      {IDC_PRINTER_IP, IDC_PRINTER_IP_LABEL}, {IDC_NEW_IP, IDC_NEW_IP_LABEL},
+      {IDC_NEW_ID, IDC_NEW_ID_LABEL}};
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     for (const auto& [control, label] : named) {
@@ -149,28 +177,30 @@ TEST_F(MainWindowTest, EditsAndAddressFieldsAreNamedByTheirLabelsInBothLanguages
       EXPECT_FALSE(dlg->GetDlgItemText(label).empty());
     }
     const QString repeatName = round == 1 ? "RepeatTime:" : "重复次数:";
-    EXPECT_EQ(Acc(*dlg, 1047)->text(QAccessible::Name), repeatName);
+    EXPECT_EQ(Acc(*dlg, IDC_REPEAT)->text(QAccessible::Name), repeatName);
     // The two lists are labelled by their labels: the label-for relation both ways.
-    for (const auto& [combo, label] : {std::pair{1000, 1051}, std::pair{1037, 1057}}) {
+    for (const auto& [combo, label] : {std::pair{IDC_MODEL, IDC_MODEL_LABEL},
+                                       std::pair{IDC_BARCODE_TYPE, IDC_BARCODE_TYPE_LABEL}}) {
       EXPECT_EQ(qobject_cast<QLabel*>(dlg->GetDlgItem(label))->buddy(), dlg->GetDlgItem(combo));
       bool labelled = false;
       for (const auto& [other, relation] : Acc(*dlg, combo)->relations(QAccessible::Label))
         labelled = labelled || other->object() == dlg->GetDlgItem(label);
       EXPECT_TRUE(labelled) << combo;
     }
-    Click(*dlg, 1069);
+    Click(*dlg, IDC_SWITCH_LANGUAGE);
   }
 }
 
 TEST_F(MainWindowTest, PortSettingsOpenInTheLanguageOfTheMomentTheyOpen) {
   std::vector<std::vector<std::string>> frames;
   ScopedHook hook(ActLater([&](dk::CDialog& d) {
-    frames.push_back({d.GetDlgItemText(1076), d.GetDlgItemText(1077), d.GetDlgItemText(1078)});
+    frames.push_back({d.GetDlgItemText(IDC_BAUD_RATE_GROUP), d.GetDlgItemText(IDC_BAUD_COM_GROUP),
+                      d.GetDlgItemText(IDC_BAUD_LPT_GROUP)});
     d.EndDialog(dk::IDCANCEL);
   }));
-  dlg->TriggerMenuCommand(32772);
-  Click(*dlg, 1069);
-  dlg->TriggerMenuCommand(32772);
+  dlg->TriggerMenuCommand(ID_SET_BAUD_RATE);
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
+  dlg->TriggerMenuCommand(ID_SET_BAUD_RATE);
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_EQ(frames[0], (std::vector<std::string>{"串口波特率:", "串口选择:", "并口选择:"}));
   EXPECT_EQ(frames[1], (std::vector<std::string>{"ComBautRate:", "SelectCOM:", "SelectLPT:"}));

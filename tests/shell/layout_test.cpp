@@ -1,6 +1,8 @@
 // Every window of the shell in both languages: no text clipped, no control outside its window.
 #include "dialogkit/layout_check.h"
 #include "shell_fixture.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/AboutDlg.h"
 #include "tillora/shell/BaudRateDlg.h"
 
@@ -17,15 +19,15 @@ std::string Describe(const std::vector<dk::LayoutProblem>& problems) {
 TEST_F(MainWindowTest, MainWindowFitsInBothLanguagesAndWhenStartedInEnglish) {
   auto problems = dk::CheckLayout(*dlg);
   EXPECT_TRUE(problems.empty()) << "Chinese:\n" << Describe(problems);
-  Click(*dlg, 1069);
+  Click(*dlg, IDC_SWITCH_LANGUAGE);
   problems = dk::CheckLayout(*dlg);
   EXPECT_TRUE(problems.empty()) << "English:\n" << Describe(problems);
 
-  TheApp().m_language = 1;
+  SetCurrentLanguage(Language::English);
   CPosDlg english;
   english.Create();
-  EXPECT_EQ(english.GetDlgItemText(1037), "Empty");
-  EXPECT_EQ(english.GetDlgItemText(1069), "中文简体");
+  EXPECT_EQ(english.GetDlgItemText(IDC_BARCODE_TYPE), "Empty");
+  EXPECT_EQ(english.GetDlgItemText(IDC_SWITCH_LANGUAGE), "中文简体");
   problems = dk::CheckLayout(english);
   EXPECT_TRUE(problems.empty()) << "started in English:\n" << Describe(problems);
 }
@@ -33,7 +35,7 @@ TEST_F(MainWindowTest, MainWindowFitsInBothLanguagesAndWhenStartedInEnglish) {
 TEST_F(MainWindowTest, AboutBoxAndPortSettingsFitInBothLanguages) {
   for (std::uint8_t language : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(language));
-    TheApp().m_language = language;
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
     CPosAboutDlg about(dlg.get());
     about.Create();
     EXPECT_EQ(about.GetDlgItemText(dk::IDOK), language ? "OK" : "确定");
@@ -42,7 +44,7 @@ TEST_F(MainWindowTest, AboutBoxAndPortSettingsFitInBothLanguages) {
 
     CBaudRateDlg baud;
     baud.Create();
-    EXPECT_EQ(baud.GetDlgItemText(1077), language ? "SelectCOM:" : "串口选择:");
+    EXPECT_EQ(baud.GetDlgItemText(IDC_BAUD_COM_GROUP), language ? "SelectCOM:" : "串口选择:");
     problems = dk::CheckLayout(baud);
     EXPECT_TRUE(problems.empty()) << Describe(problems);
   }

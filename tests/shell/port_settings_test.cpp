@@ -7,6 +7,7 @@
 #include "tests/support/fd_read.h"
 #include "tests/support/pty_pair.h"
 #include "tillora/protocol/DeviceCommands.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/BaudRateDlg.h"
 
 using namespace shelltest;
@@ -18,8 +19,10 @@ struct RadioCase {
   PortKind kind;
   bool networkButtons;
 };
-const RadioCase kRadios[] = {
-    {1043, Enet, true}, {1044, Com, false}, {1045, Lpt, false}, {1046, Usb, false}};
+const RadioCase kRadios[] = {{IDC_PORT_ENET, PortKind::Enet, true},
+                             {IDC_PORT_COM, PortKind::Com, false},
+                             {IDC_PORT_LPT, PortKind::Lpt, false},
+                             {IDC_PORT_USB, PortKind::Usb, false}};
 
 TEST_F(MainWindowTest, EachPortRadioChecksItselfAloneAndEnablesNetworkButtonsForEnetOnly) {
   // Every transition from every kind, each by a real click.
@@ -28,17 +31,18 @@ TEST_F(MainWindowTest, EachPortRadioChecksItselfAloneAndEnablesNetworkButtonsFor
       SCOPED_TRACE(std::to_string(from.radio) + " -> " + std::to_string(to.radio));
       Click(*dlg, from.radio);
       ASSERT_EQ(dlg->m_portKind, from.kind);
-      const bool cutter = dlg->IsDlgItemEnabled(1015);
+      const bool cutter = dlg->IsDlgItemEnabled(IDC_CUTTER);
       Click(*dlg, to.radio);
       EXPECT_EQ(dlg->m_portKind, to.kind);
       for (const auto& r : kRadios)
         EXPECT_EQ(dlg->IsDlgButtonChecked(r.radio), r.radio == to.radio) << r.radio;
-      for (int id : {1004, 1006, 1018})
+      for (int id : {IDC_CONNECT_TEST, IDC_SET_IP, IDC_SET_ID})
         EXPECT_EQ(dlg->IsDlgItemEnabled(id), to.networkButtons) << id;
-      EXPECT_EQ(dlg->m_portRadio, to.kind == Enet ? 0 : -1);
+      EXPECT_EQ(dlg->m_portRadio, to.kind == PortKind::Enet ? 0 : -1);
       // Nothing else follows the port kind.
-      EXPECT_EQ(dlg->IsDlgItemEnabled(1015), cutter);
-      for (int id : {1016, 1001, 1042, 1038, 1073, 1000})
+      EXPECT_EQ(dlg->IsDlgItemEnabled(IDC_CUTTER), cutter);
+      for (int id : {IDC_STATE, IDC_PRINT, IDC_OPEN_DRAWER, IDC_PRINT_BARCODE, IDC_TRADITIONAL_TEST,
+                     IDC_MODEL})
         EXPECT_TRUE(dlg->IsDlgItemEnabled(id)) << id;
     }
   }
@@ -60,10 +64,10 @@ TEST_F(MainWindowTest, ClickingTheChosenRadioAgainChangesNothingEvenAfterALaterE
 }
 
 TEST_F(MainWindowTest, ChoosingAPortTakesTheForm) {
-  dlg->SetDlgItemText(1047, "12");
-  dlg->SetDlgItemText(1050, "34");
-  dlg->SetDlgItemText(1009, "typed");
-  Click(*dlg, 1045);
+  dlg->SetDlgItemText(IDC_REPEAT, "12");
+  dlg->SetDlgItemText(IDC_HEIGHT, "34");
+  dlg->SetDlgItemText(IDC_CONTENT, "typed");
+  Click(*dlg, IDC_PORT_LPT);
   EXPECT_EQ(dlg->m_repeatCount, 12);
   EXPECT_EQ(dlg->m_barHeight, 34);
   EXPECT_EQ(dlg->m_content, "typed");
@@ -72,7 +76,8 @@ TEST_F(MainWindowTest, ChoosingAPortTakesTheForm) {
 // What the port settings window showed while it ran, and how it ended.
 struct BaudSeen {
   std::string caption;
-  std::vector<int> checked;  // radios 1039, 1040, 1041, 1046
+  std::vector<int>
+      checked;  // radios IDC_BAUD_9600, IDC_BAUD_19200, IDC_BAUD_38400, IDC_BAUD_115200
   std::string com, lpt;
   std::vector<std::string> comList, lptList;
   std::string contentOfMain;
@@ -85,17 +90,18 @@ class PortSettingsTest : public MainWindowTest {
     BaudSeen seen;
     ScopedHook hook(ActLater([&seen, act, this](dk::CDialog& d) {
       seen.caption = d.window()->windowTitle().toStdString();
-      for (int id : {1039, 1040, 1041, 1046}) seen.checked.push_back(d.IsDlgButtonChecked(id));
-      seen.com = d.GetDlgItemText(1000);
-      seen.lpt = d.GetDlgItemText(1075);
-      for (int i = 0; i < d.ComboGetCount(1000); ++i)
-        seen.comList.push_back(d.ComboGetLBText(1000, i));
-      for (int i = 0; i < d.ComboGetCount(1075); ++i)
-        seen.lptList.push_back(d.ComboGetLBText(1075, i));
-      seen.contentOfMain = dlg->GetDlgItemText(1009);
+      for (int id : {IDC_BAUD_9600, IDC_BAUD_19200, IDC_BAUD_38400, IDC_BAUD_115200})
+        seen.checked.push_back(d.IsDlgButtonChecked(id));
+      seen.com = d.GetDlgItemText(IDC_BAUD_COM_PORT);
+      seen.lpt = d.GetDlgItemText(IDC_BAUD_LPT_PORT);
+      for (int i = 0; i < d.ComboGetCount(IDC_BAUD_COM_PORT); ++i)
+        seen.comList.push_back(d.ComboGetLBText(IDC_BAUD_COM_PORT, i));
+      for (int i = 0; i < d.ComboGetCount(IDC_BAUD_LPT_PORT); ++i)
+        seen.lptList.push_back(d.ComboGetLBText(IDC_BAUD_LPT_PORT, i));
+      seen.contentOfMain = dlg->GetDlgItemText(IDC_CONTENT);
       act(d);
     }));
-    dlg->TriggerMenuCommand(32772);
+    dlg->TriggerMenuCommand(ID_SET_BAUD_RATE);
     return seen;
   }
   static void TypeInto(dk::CDialog& d, int combo, const char* text) {
@@ -141,10 +147,10 @@ TEST_F(PortSettingsTest, OkStoresTheRateAndTheNamesAsShownOrTyped) {
     const char* comName;
     const char* lptName;
   } cases[] = {
-      {115200, 1040, nullptr, nullptr, 19200, "COM1", "LPT1"},
-      {9600, 1046, "COM7", nullptr, 115200, "COM7", "LPT1"},
-      {19200, 1041, "", "LPT2", 38400, "", "LPT2"},
-      {38400, 1039, "ttyUSB0", "/dev/lp3", 9600, "ttyUSB0", "/dev/lp3"},
+      {115200, IDC_BAUD_19200, nullptr, nullptr, 19200, "COM1", "LPT1"},
+      {9600, IDC_BAUD_115200, "COM7", nullptr, 115200, "COM7", "LPT1"},
+      {19200, IDC_BAUD_38400, "", "LPT2", 38400, "", "LPT2"},
+      {38400, IDC_BAUD_9600, "ttyUSB0", "/dev/lp3", 9600, "ttyUSB0", "/dev/lp3"},
       {57600, 0, nullptr, nullptr, 57600, "COM1", "LPT1"},  // no radio checked: rate unchanged
   };
   for (const auto& c : cases) {
@@ -154,8 +160,8 @@ TEST_F(PortSettingsTest, OkStoresTheRateAndTheNamesAsShownOrTyped) {
     dlg->m_lptName = "LPT2";
     Run([&c](dk::CDialog& d) {
       if (c.radio) Click(d, c.radio);
-      if (c.com) TypeInto(d, 1000, c.com);
-      if (c.lpt) TypeInto(d, 1075, c.lpt);
+      if (c.com) TypeInto(d, IDC_BAUD_COM_PORT, c.com);
+      if (c.lpt) TypeInto(d, IDC_BAUD_LPT_PORT, c.lpt);
       Click(d, dk::IDOK);
     });
     EXPECT_EQ(dlg->m_baudRate, c.rate);
@@ -166,22 +172,22 @@ TEST_F(PortSettingsTest, OkStoresTheRateAndTheNamesAsShownOrTyped) {
 }
 
 TEST_F(PortSettingsTest, OpeningPutsTheStoredContentBackAndOkTakesTheForm) {
-  dlg->SetDlgItemText(1009, "new text, never printed");
-  dlg->SetDlgItemText(1047, "9");
+  dlg->SetDlgItemText(IDC_CONTENT, "new text, never printed");
+  dlg->SetDlgItemText(IDC_REPEAT, "9");
   BaudSeen seen = Run([this](dk::CDialog& d) {
     // While the window is open the main window's form shows the members again; what the user
     // types there now is taken when OK ends the window.
-    dlg->SetDlgItemText(1050, "77");
+    dlg->SetDlgItemText(IDC_HEIGHT, "77");
     Click(d, dk::IDOK);
   });
   EXPECT_EQ(seen.contentOfMain, "欢迎使用专业POS票据打印机公司生产的针打，热敏系列打印机!");
-  EXPECT_EQ(dlg->GetDlgItemText(1047), "1");
+  EXPECT_EQ(dlg->GetDlgItemText(IDC_REPEAT), "1");
   EXPECT_EQ(dlg->m_repeatCount, 1);
   EXPECT_EQ(dlg->m_barHeight, 77);
 
   // The close box takes nothing.
   Run([this](dk::CDialog& d) {
-    dlg->SetDlgItemText(1050, "88");
+    dlg->SetDlgItemText(IDC_HEIGHT, "88");
     d.window()->close();
   });
   EXPECT_EQ(dlg->m_barHeight, 77);
@@ -197,13 +203,13 @@ TEST_F(PortSettingsTest, ATypedNameAndRateAreWhatTheNextSerialCommandUses) {
   ASSERT_TRUE(testpty::MakeRaw(port.master.get()));
 
   Run([&port](dk::CDialog& d) {
-    Click(d, 1040);  // 19200 bps
-    TypeInto(d, 1000, port.slavePath.c_str());
+    Click(d, IDC_BAUD_19200);
+    TypeInto(d, IDC_BAUD_COM_PORT, port.slavePath.c_str());
     Click(d, dk::IDOK);
   });
   ASSERT_EQ(dlg->m_comName, port.slavePath);
-  Click(*dlg, 1044);
-  Click(*dlg, 1042);  // OpDrawer
+  Click(*dlg, IDC_PORT_COM);
+  Click(*dlg, IDC_OPEN_DRAWER);  // OpDrawer
   EXPECT_EQ(testio::ReadUntilQuiet(port.master.get(), kDrawerKickCommand.size(), 1000),
             kDrawerKickCommand);
   const termios line = testpty::SlaveSettings(port.master.get());
@@ -211,11 +217,11 @@ TEST_F(PortSettingsTest, ATypedNameAndRateAreWhatTheNextSerialCommandUses) {
   EXPECT_TRUE(recorder.records().empty());
 
   Run([](dk::CDialog& d) {
-    TypeInto(d, 1000, "");
+    TypeInto(d, IDC_BAUD_COM_PORT, "");
     Click(d, dk::IDOK);
   });
   EXPECT_EQ(dlg->m_comName, "");
-  Click(*dlg, 1042);
+  Click(*dlg, IDC_OPEN_DRAWER);
   ASSERT_EQ(recorder.records().size(), 1u);
   EXPECT_EQ(recorder.records()[0].text, "连接失败!");
   EXPECT_TRUE(testio::ReadUntilQuiet(port.master.get(), 1, 50).empty());
@@ -229,7 +235,8 @@ TEST(BaudRateTable, RatesAndIndexesBothWays) {
     EXPECT_EQ(CBaudRateDlg::BaudRateOf(index), rate);
     EXPECT_EQ(CBaudRateDlg::IndexOf(rate), index);
   }
-  for (std::int32_t bad : {-1, 4, 1046}) EXPECT_EQ(CBaudRateDlg::BaudRateOf(bad), 0u) << bad;
+  for (std::int32_t bad : {-1, 4, std::int32_t{IDC_BAUD_115200}})
+    EXPECT_EQ(CBaudRateDlg::BaudRateOf(bad), 0u) << bad;
   for (std::uint32_t bad : {0u, 4800u, 57600u, 230400u})
     EXPECT_EQ(CBaudRateDlg::IndexOf(bad), -1) << bad;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "dialogkit/dialog.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
 
 namespace {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   const bool english = argc > 2 && std::string(argv[2]) == "english";
   dk::SetModalHook([out, english](dk::CDialog& dlg) {
     if (english) {
-      if (auto* b = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(1069))) b->click();
+      if (auto* b = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_SWITCH_LANGUAGE))) b->click();
     }
     // Give the display time to map and paint the window before it is read back.
     QTimer::singleShot(800, dlg.window(), [&dlg, out] { Capture(dlg, out); });

@@ -13,8 +13,10 @@
 #include "dialogkit/dialog.h"
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace shelltest {
 
@@ -49,13 +51,13 @@ inline void Click(dk::CDialog& dlg, int id) {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
     dlg = std::make_unique<CPosDlg>();
     dlg->Create();
   }
   void TearDown() override {
     dlg.reset();
-    TheApp().m_language = 0;
+    SetCurrentLanguage(Language::SimplifiedChinese);
   }
   // The texts of controls, in the order given.
   std::vector<std::string> Texts(const std::vector<int>& ids) const {
@@ -65,7 +67,8 @@ class MainWindowTest : public ::testing::Test {
   }
   std::vector<std::string> BarcodeEntries() const {
     std::vector<std::string> out;
-    for (int i = 0; i < dlg->ComboGetCount(1037); ++i) out.push_back(dlg->ComboGetLBText(1037, i));
+    for (int i = 0; i < dlg->ComboGetCount(IDC_BARCODE_TYPE); ++i)
+      out.push_back(dlg->ComboGetLBText(IDC_BARCODE_TYPE, i));
     return out;
   }
 

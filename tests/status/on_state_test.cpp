@@ -1,5 +1,5 @@
 // The main window's State button opens the status monitor, which speaks TCP to the address in
-// control 1003 whatever port kind is chosen.
+// control IDC_PRINTER_IP whatever port kind is chosen.
 #include <QDialog>
 #include <QTest>
 
@@ -7,8 +7,9 @@
 #include "gtest/gtest.h"
 #include "tests/status/status_fixture.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace statustest {
 namespace {
@@ -29,7 +30,8 @@ class MainWindowScope {
 
 TEST(OnState, WithComChosenTheMonitorStillPollsOverTcpTheAddressOfControl1003) {
   NETNS_OR_SKIP();
-  // An address other than 127.0.0.1, so only the one typed into 1003 can reach the printer.
+  // An address other than 127.0.0.1, so only the one typed into IDC_PRINTER_IP can reach the
+  // printer.
   SimProcess sim({"--bind", "127.1.2.3", "--status", "10000000"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   dk::ScopedRecorder rec;
@@ -37,10 +39,10 @@ TEST(OnState, WithComChosenTheMonitorStillPollsOverTcpTheAddressOfControl1003) {
   CPosDlg main;
   main.Create();
   MainWindowScope owner(&main);
-  main.IpCtrl(1003).SetAddress(0x7F010203);
-  Click(main, 1044);
-  main.m_portKind = Com;
-  ASSERT_EQ(main.IsDlgButtonChecked(1044), 1);
+  main.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F010203);
+  Click(main, IDC_PORT_COM);
+  main.m_portKind = PortKind::Com;
+  ASSERT_EQ(main.IsDlgButtonChecked(IDC_PORT_COM), 1);
 
   int opened = 0;
   Boxes shown{};
@@ -48,13 +50,14 @@ TEST(OnState, WithComChosenTheMonitorStillPollsOverTcpTheAddressOfControl1003) {
     ++opened;
     EXPECT_EQ(d.dialogTemplate().id, 129);
     EXPECT_EQ(d.window()->parentWidget(), main.window()) << "the main window owns the monitor";
-    EXPECT_EQ(d.GetDlgItemText(1021), "StartMonitor");
-    Click(d, 1021);
-    EXPECT_TRUE(SpinUntil([&] { return Queries(sim) >= 2 && d.IsDlgButtonChecked(1027) == 1; }));
+    EXPECT_EQ(d.GetDlgItemText(IDC_STATUS_START), "StartMonitor");
+    Click(d, IDC_STATUS_START);
+    EXPECT_TRUE(SpinUntil(
+        [&] { return Queries(sim) >= 2 && d.IsDlgButtonChecked(IDC_STATUS_DRAWER_OPENED) == 1; }));
     shown = Checked(d);
     Click(d, 2);
   });
-  Click(main, 1016);
+  Click(main, IDC_STATE);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(shown, (Boxes{1, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(rec.records().empty());
@@ -73,13 +76,13 @@ TEST(OnState, AFailedStartFromTheMainWindowShowsTheMessageOverTheMonitor) {
   dk::ScopedRecorder rec;
   CPosDlg main;
   main.Create();
-  main.IpCtrl(1003).SetAddress(0x7F000001);
+  main.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
   HookScope hook([&](dk::CDialog& d) {
-    Click(d, 1021);
+    Click(d, IDC_STATUS_START);
     EXPECT_TRUE(AllDisabled(d));
     Click(d, 2);
   });
-  Click(main, 1016);
+  Click(main, IDC_STATE);
   ASSERT_EQ(rec.records().size(), 1u);
   EXPECT_EQ(rec.records()[0].text, "获取数据失败!");
   EXPECT_EQ(rec.records()[0].ownerCaption, "Status");

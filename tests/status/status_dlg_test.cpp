@@ -13,6 +13,7 @@
 #include "gtest/gtest.h"
 #include "tests/status/status_fixture.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/ids.h"
 #include "tillora/status/StatusDlg.h"
 
 namespace statustest {
@@ -46,24 +47,24 @@ TEST(StatusWindow, TextsFollowTheLanguageAtOpeningAndFitTheirControls) {
   };
   const Case cases[] = {
       {false,
-       {{1034, "缺纸"},
-        {1027, "钱箱开"},
-        {1031, "走纸"},
-        {1029, "面盖开"},
-        {1028, "切纸"},
-        {1030, "系统忙"},
-        {1021, "开始监视"},
-        {1035, "停止监视"},
+       {{IDC_STATUS_PAPERLESS, "缺纸"},
+        {IDC_STATUS_DRAWER_OPENED, "钱箱开"},
+        {IDC_STATUS_MOVE_PAPER, "走纸"},
+        {IDC_STATUS_COVER_OPENED, "面盖开"},
+        {IDC_STATUS_CUT_PAPER, "切纸"},
+        {IDC_STATUS_SYSTEM_BUSY, "系统忙"},
+        {IDC_STATUS_START, "开始监视"},
+        {IDC_STATUS_STOP, "停止监视"},
         {2, "退出"}}},
       {true,
-       {{1034, "Paperless"},
-        {1027, "DrawerOpened"},
-        {1031, "MovePaper"},
-        {1029, "CoverOpened"},
-        {1028, "CutPaper"},
-        {1030, "SystemBusy"},
-        {1021, "StartMonitor"},
-        {1035, "StopMonitor"},
+       {{IDC_STATUS_PAPERLESS, "Paperless"},
+        {IDC_STATUS_DRAWER_OPENED, "DrawerOpened"},
+        {IDC_STATUS_MOVE_PAPER, "MovePaper"},
+        {IDC_STATUS_COVER_OPENED, "CoverOpened"},
+        {IDC_STATUS_CUT_PAPER, "CutPaper"},
+        {IDC_STATUS_SYSTEM_BUSY, "SystemBusy"},
+        {IDC_STATUS_START, "StartMonitor"},
+        {IDC_STATUS_STOP, "StopMonitor"},
         {2, "Exit"}}},
   };
   for (const Case& c : cases) {
@@ -79,8 +80,8 @@ TEST(StatusWindow, TextsFollowTheLanguageAtOpeningAndFitTheirControls) {
     EXPECT_TRUE(AllDisabled(dlg));
     EXPECT_EQ(Checked(dlg), kNone);
     EXPECT_FALSE(dlg.IsTimerRunning(1));
-    EXPECT_TRUE(dlg.IsDlgItemEnabled(1021));
-    EXPECT_TRUE(dlg.IsDlgItemEnabled(1035));
+    EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_STATUS_START));
+    EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_STATUS_STOP));
     EXPECT_FALSE(dlg.m_link.holdsSocket());
     for (const auto& p : dk::CheckLayout(dlg))
       ADD_FAILURE() << "control " << p.id << " \"" << p.text << "\" " << p.what;
@@ -95,7 +96,7 @@ TEST(StatusWindow, FailedFirstStartShowsOneErrorAndLeavesTheBoxesDisabled) {
     dk::ScopedRecorder rec;
     CStatusDlg dlg(kLoopback);
     dlg.Create();
-    Click(dlg, 1021);
+    Click(dlg, IDC_STATUS_START);
     ASSERT_EQ(rec.records().size(), 1u);
     ExpectRecord(rec.records()[0], english);
     EXPECT_TRUE(AllDisabled(dlg));
@@ -103,7 +104,7 @@ TEST(StatusWindow, FailedFirstStartShowsOneErrorAndLeavesTheBoxesDisabled) {
     EXPECT_FALSE(dlg.IsTimerRunning(1));
     EXPECT_EQ(dlg.m_link.port(), 4000);
     // Stop while idle only clears what is already clear.
-    Click(dlg, 1035);
+    Click(dlg, IDC_STATUS_STOP);
     EXPECT_TRUE(AllDisabled(dlg));
     EXPECT_EQ(rec.records().size(), 1u);
   }
@@ -116,7 +117,7 @@ TEST(StatusMonitor, BoxesFollowThePrinterStatus) {
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   EXPECT_TRUE(rec.records().empty());
   EXPECT_TRUE(AllEnabled(dlg));
   EXPECT_TRUE(dlg.IsTimerRunning(1));
@@ -151,8 +152,8 @@ TEST(StatusMonitor, BoxesFollowThePrinterStatus) {
   }
 
   // A click on an enabled box lasts only until the next answer.
-  Click(dlg, 1028);
-  EXPECT_EQ(dlg.IsDlgButtonChecked(1028), 1);
+  Click(dlg, IDC_STATUS_CUT_PAPER);
+  EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_STATUS_CUT_PAPER), 1);
   EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == kNone; }));
   EXPECT_TRUE(rec.records().empty());
   EXPECT_EQ(sim.Count(IsStatusAccept), 1u) << "one connection for the whole run";
@@ -165,10 +166,10 @@ TEST(StatusMonitor, StartThenStopClearsAndDisablesTheBoxesAndKeepsTheConnection)
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
 
-  Click(dlg, 1035);
+  Click(dlg, IDC_STATUS_STOP);
   EXPECT_EQ(Checked(dlg), kNone);
   EXPECT_TRUE(AllDisabled(dlg));
   EXPECT_FALSE(dlg.IsTimerRunning(1));
@@ -181,9 +182,9 @@ TEST(StatusMonitor, StartThenStopClearsAndDisablesTheBoxesAndKeepsTheConnection)
       << "stop leaves the connection open";
 
   // A second stop is harmless; a new start connects afresh and closes the old connection.
-  Click(dlg, 1035);
+  Click(dlg, IDC_STATUS_STOP);
   EXPECT_TRUE(AllDisabled(dlg));
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   EXPECT_TRUE(AllEnabled(dlg));
   EXPECT_TRUE(sim.WaitFor([](const SimEvent& l) { return ClosedByUs(l, "1"); }));
   EXPECT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
@@ -198,9 +199,9 @@ TEST(StatusMonitor, StartingTwiceReconnectsAndPollsTheNewConnection) {
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return Queries(sim, "1") >= 2; }));
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   EXPECT_TRUE(rec.records().empty());
   EXPECT_TRUE(dlg.IsTimerRunning(1));
   EXPECT_TRUE(AllEnabled(dlg));
@@ -218,12 +219,12 @@ TEST(StatusMonitor, FailedRestartKeepsPollingSilentlyAndGreysTheLastValues) {
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
 
   // The printer goes away: its connection ends and the new attempt is refused.
   EXPECT_EQ(sim->Stop(), 0);
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_EQ(rec.records().size(), 1u);
   ExpectRecord(rec.records()[0], false);
   EXPECT_TRUE(dlg.IsTimerRunning(1));
@@ -236,7 +237,7 @@ TEST(StatusMonitor, FailedRestartKeepsPollingSilentlyAndGreysTheLastValues) {
   EXPECT_TRUE(dlg.IsTimerRunning(1));
   EXPECT_EQ(rec.records().size(), 1u) << "failed polls stay silent";
 
-  Click(dlg, 1035);
+  Click(dlg, IDC_STATUS_STOP);
   EXPECT_EQ(Checked(dlg), kNone);
   EXPECT_TRUE(AllDisabled(dlg));
 }
@@ -250,7 +251,7 @@ TEST(StatusMonitor, BoxesGreyAfterASecondWithoutAnswerAndComeBackWithTheNextOne)
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return Checked(dlg) == kAllButDrawer; }));
 
   struct Fault {
@@ -291,7 +292,7 @@ TEST(StatusMonitor, BoxesGreyAfterASecondWithoutAnswerAndComeBackWithTheNextOne)
   EXPECT_TRUE(rec.records().empty());
 
   // Stop and start again: a fresh start is live until its first second passes without answer.
-  Click(dlg, 1035);
+  Click(dlg, IDC_STATUS_STOP);
   EXPECT_EQ(Checked(dlg), kNone);
   EXPECT_TRUE(AllDisabled(dlg));
 }
@@ -306,7 +307,7 @@ TEST(StatusMonitor, ShortAnswersLeaveTheBoxesAsTheyAre) {
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return shortAnswers() >= 4; }));
   Spin(milliseconds(120));
   EXPECT_EQ(Checked(dlg), kNone) << "showing " << Describe(Checked(dlg));
@@ -343,7 +344,7 @@ TEST(StatusMonitor, LateAnswersThatPileUpAreNeverDecodedFromTheirMiddle) {
   dk::ScopedRecorder rec;
   ObservedStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return Queries(sim) >= 6; }));
   ASSERT_EQ(ControlRequest(sim.controlPath(), "reply-delay 0"), "ok");
   const std::size_t late = Queries(sim);
@@ -376,8 +377,8 @@ TEST(StatusWindow, EscapeIsEatenWhileExitAndTheCloseBoxEndTheWindow) {
     HookScope hook([&](dk::CDialog& d) {
       ASSERT_EQ(&d, &dlg);
       QTest::keyClick(d.window(), Qt::Key_Escape);
-      dlg.SetFocusTo(1035);
-      QTest::keyClick(d.GetDlgItem(1035), Qt::Key_Escape);
+      dlg.SetFocusTo(IDC_STATUS_STOP);
+      QTest::keyClick(d.GetDlgItem(IDC_STATUS_STOP), Qt::Key_Escape);
       stillRunning = d.IsRunning() && d.window()->isVisible();
       // Leave from inside the running loop, as a user would.
       QTimer::singleShot(20, d.window(), [&] { c.end(dlg); });
@@ -395,7 +396,7 @@ TEST(StatusWindow, ModalRunPollsUntilExitAndTheConnectionEndsWithTheWindowObject
   auto dlg = std::make_unique<CStatusDlg>(kLoopback);
   Boxes atExit{};
   HookScope hook([&](dk::CDialog& d) {
-    Click(d, 1021);
+    Click(d, IDC_STATUS_START);
     QTimer::singleShot(600, d.window(), [&] {
       atExit = Checked(*dlg);
       Click(*dlg, 2);

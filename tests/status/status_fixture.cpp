@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/shell/PosApp.h"
 
 namespace statustest {
@@ -41,12 +42,12 @@ std::string Describe(const Boxes& boxes) {
   return s.empty() ? "(none)" : s;
 }
 
-LanguageScope::LanguageScope(bool english) : previous_(TheApp().m_language) {
-  TheApp().m_language = english ? 1 : 0;
+LanguageScope::LanguageScope(bool english) : previous_(CurrentLanguage()) {
+  SetCurrentLanguage(english ? Language::English : Language::SimplifiedChinese);
 }
 
 LanguageScope::~LanguageScope() {
-  TheApp().m_language = previous_;
+  SetCurrentLanguage(previous_);
 }
 
 HookScope::HookScope(dk::ModalHook hook) : previous_(dk::SetModalHook(std::move(hook))) {}

@@ -12,13 +12,17 @@
 #include "dialogkit/dialog.h"
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/ids.h"
 
 namespace statustest {
 
 constexpr std::uint32_t kLoopback = 0x7F000001;  // 127.0.0.1
 
 // The boxes by flag: DrawerOpened, SystemBusy, CoverOpened, MovePaper, CutPaper, Paperless.
-constexpr std::array<int, 6> kBoxIds = {1027, 1030, 1029, 1031, 1028, 1034};
+constexpr std::array<int, 6> kBoxIds = {IDC_STATUS_DRAWER_OPENED, IDC_STATUS_SYSTEM_BUSY,
+                                        IDC_STATUS_COVER_OPENED,  IDC_STATUS_MOVE_PAPER,
+                                        IDC_STATUS_CUT_PAPER,     IDC_STATUS_PAPERLESS};
 using Boxes = std::array<int, 6>;  // check state of each box, in the order of kBoxIds
 
 Boxes Checked(const dk::CDialog& dlg);
@@ -36,7 +40,7 @@ class LanguageScope {
   LanguageScope& operator=(const LanguageScope&) = delete;
 
  private:
-  std::uint8_t previous_;
+  Language previous_;
 };
 
 // Installs a modal hook for the life of the object.

@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "tests/status/status_fixture.h"
 #include "tests/support/netns.h"
+#include "tillora/resources/ids.h"
 #include "tillora/status/StatusDlg.h"
 
 namespace statustest {
@@ -53,7 +54,7 @@ TEST(StatusTiming, PollPeriodOverFiftyTicksAndTimeUntilAChangeShows) {
   dk::ScopedRecorder rec;
   CStatusDlg dlg(kLoopback);
   dlg.Create();
-  Click(dlg, 1021);
+  Click(dlg, IDC_STATUS_START);
   ASSERT_TRUE(SpinUntil([&] { return QueryArrivals(sim).size() >= 51; }, std::chrono::seconds(15)));
 
   const std::vector<double> arrivals = QueryArrivals(sim);

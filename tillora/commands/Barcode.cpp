@@ -7,15 +7,13 @@
 #include "dialogkit/ddx.h"
 #include "platform/text_codec.h"
 #include "tillora/links/DeliverCommand.h"
+#include "tillora/resources/InterfaceLanguage.h"
+#include "tillora/resources/messages.h"
 #include "tillora/resources/strings.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
-constexpr int kHexCheck = 1020;
-constexpr int kBarcodeCombo = 1037;
-constexpr int kHeightEdit = 1050;
 constexpr unsigned kAfterBarcodeMs = 100;  // the printer is given time to take the two strings
 
 const BarcodeSymbology* RowAt(int index) {
@@ -26,18 +24,17 @@ const BarcodeSymbology* RowAt(int index) {
 }  // namespace
 
 void CPosDlg::OnSelchangeBarCodeType() {
-  const BarcodeSymbology* row = RowAt(ComboGetCurSel(kBarcodeCombo));
+  const BarcodeSymbology* row = RowAt(ComboGetCurSel(IDC_BARCODE_TYPE));
   if (!row) return;
-  const bool hex = IsDlgButtonChecked(kHexCheck) == 1;
+  const bool hex = IsDlgButtonChecked(IDC_HEX) == 1;
   m_content = LoadString(row->SampleId(hex, English()));
   UpdateData(false);
 }
 
 void CPosDlg::OnPrintBarCode() {
-  const BarcodeSymbology* row = RowAt(ComboGetCurSel(kBarcodeCombo));
+  const BarcodeSymbology* row = RowAt(ComboGetCurSel(IDC_BARCODE_TYPE));
   if (!row) {
-    MessageBox(Tr("请选择一种条码!", "Please choose a bar code!"), "Warning",
-               dk::Icon::Exclamation);
+    MessageBox(Text(msg::kChooseBarcode), "Warning", dk::Icon::Exclamation);
     return;
   }
   UpdateData(true);  // a range report of the repeat count or the height does not stop the barcode
@@ -45,10 +42,9 @@ void CPosDlg::OnPrintBarCode() {
   // The printer reads the data in its own code page: tokens are cut from the GBK bytes, so a
   // one-character token of a Chinese character is two bytes and reads as a number, not a code.
   const Bytes content = platform::ToGbk(m_content);
-  const Bytes data = ParseBarcodeData(content, IsDlgButtonChecked(kHexCheck) == 1);
+  const Bytes data = ParseBarcodeData(content, IsDlgButtonChecked(IDC_HEX) == 1);
   if (!BarcodeDataFits(data)) {
-    MessageBox(Tr("条码数据不能超过255个字节!", "The bar code data must not exceed 255 bytes!"),
-               "Warning", dk::Icon::Exclamation);
+    MessageBox(Text(msg::kBarcodeTooLong), "Warning", dk::Icon::Exclamation);
     return;
   }
   DeliverCommand(*this,
@@ -63,7 +59,7 @@ void CPosDlg::OnKillfocusHeight() {
   // otherwise send the low eight bits of a number nobody typed (300 would set 44 dots), and when
   // the exchange stopped at an earlier box the member still holds the height taken before.
   long long typed = 0;
-  if (!dk::ParseDdxInteger(GetDlgItemText(kHeightEdit), &typed) || typed < 0 || typed > 255) return;
+  if (!dk::ParseDdxInteger(GetDlgItemText(IDC_HEIGHT), &typed) || typed < 0 || typed > 255) return;
   if (!exchanged) m_barHeight = static_cast<int>(typed);
   DeliverCommand(*this, {BuildBarHeightCommand(static_cast<std::uint8_t>(m_barHeight))});
 }

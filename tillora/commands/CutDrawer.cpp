@@ -1,11 +1,11 @@
 // Cutter and OpDrawer: two fixed commands over the chosen port.
 #include "tillora/links/DeliverCommand.h"
 #include "tillora/protocol/DeviceCommands.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
-constexpr int kOpDrawerButton = 1042;
 // The kick pulses for 100 ms and then holds off for 400 ms; the button stays off meanwhile so
 // that a second click cannot arrive while the drawer is still being driven.
 constexpr unsigned kAfterKickMs = 300;
@@ -18,7 +18,7 @@ void CPosDlg::OnCutter() {
 }
 
 void CPosDlg::OnOpDrawer() {
-  EnableDlgItem(kOpDrawerButton, false);
+  EnableDlgItem(IDC_OPEN_DRAWER, false);
   DeliverCommand(*this, {kDrawerKickCommand}, kAfterKickMs);
-  EnableDlgItem(kOpDrawerButton, true);
+  EnableDlgItem(IDC_OPEN_DRAWER, true);
 }

@@ -2,7 +2,7 @@
 #include "tillora/commands/DrawerSetDlg.h"
 #include "tillora/links/DeliverCommand.h"
 #include "tillora/protocol/DeviceCommands.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 void CPosDlg::OnDrawerFunctionSet() {
   CDrawerSetDlg dlg;

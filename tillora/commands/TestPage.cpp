@@ -9,12 +9,11 @@
 #include "tillora/links/NetLink.h"
 #include "tillora/links/PortLink.h"
 #include "tillora/links/UsbLink.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/resources/messages.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
-
-constexpr int kPrinterAddress = 1003;
 
 enum class Sent { Whole, Failed, NoLink };
 
@@ -25,25 +24,25 @@ Sent SendPage(CPosDlg& dlg, const Bytes& page) {
     return written ? Sent::Whole : Sent::Failed;
   };
   switch (dlg.m_portKind) {
-    case Enet: {
+    case PortKind::Enet: {
       std::uint32_t address = 0;
-      if (dlg.IpCtrl(kPrinterAddress).GetAddress(&address) == 0) return Sent::NoLink;
+      if (dlg.IpCtrl(IDC_PRINTER_IP).GetAddress(&address) == 0) return Sent::NoLink;
       CNetLink link;
       const bool linked = link.ConnectAddress(address);
       return result(linked, linked && link.Send(page.data(), page.size()));
     }
-    case Com: {
+    case PortKind::Com: {
       CPortLink link;
       link.Open(dlg.m_comName, CPortLink::kComKinds);
       const bool linked = link.SetBaudRate(dlg.m_baudRate);
       return result(linked, linked && link.Write(page.data(), page.size()));
     }
-    case Lpt: {
+    case PortKind::Lpt: {
       CPortLink link;
       const bool linked = link.Open(dlg.m_lptName, CPortLink::kLptKinds);
       return result(linked, linked && link.Write(page.data(), page.size()));
     }
-    case Usb: {
+    case PortKind::Usb: {
       // The printer driver lets one opener hold the node: the kept text-print link is used while
       // it is open.
       if (dlg.m_usbLink.IsOpen())
@@ -63,5 +62,5 @@ void CPosDlg::OnTraditionalChineseTest() {
   const platform::LocalTime now = platform::CurrentClock().Now();
   const Bytes page = BuildTestPage(now.year, now.month, now.day, now.hour, now.minute, now.second);
   if (SendPage(*this, page) == Sent::Failed)
-    MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
+    MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
 }

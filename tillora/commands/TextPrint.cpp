@@ -12,14 +12,12 @@
 #include "platform/text_codec.h"
 #include "tillora/links/NetLink.h"
 #include "tillora/links/PortLink.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/resources/messages.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
-constexpr int kPrinterAddressCtrl = 1003;
-constexpr int kContentEdit = 1009;
-constexpr int kHexCheck = 1020;
 // A pause after every job lets the printer take it before the next one arrives; the longer one
 // at the end lets it finish before the port is released (or the window goes on).
 constexpr unsigned kAfterJobMs = 10;
@@ -38,31 +36,29 @@ std::int32_t JobsToSend(const CPosDlg& dlg) {
 }
 
 void ShowConnectFailed(CPosDlg& dlg) {
-  dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+  dlg.MessageBox(Text(msg::kConnectFailed), "Error", dk::Icon::Stop);
 }
 
 void ShowSendFailed(CPosDlg& dlg) {
-  dlg.MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
+  dlg.MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
 }
 
 void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
   std::uint32_t address = 0;
-  dlg.IpCtrl(kPrinterAddressCtrl).GetAddress(&address);
+  dlg.IpCtrl(IDC_PRINTER_IP).GetAddress(&address);
   if (address == 0) {
-    dlg.MessageBox(Tr("请输入一个有效IP地址!", "Please enter a valid IP address!"), "WARNING",
-                   dk::Icon::Exclamation);
+    dlg.MessageBox(Text(msg::kEnterValidAddress), "WARNING", dk::Icon::Exclamation);
     return;
   }
   {
     CNetLink link;
     if (!link.ConnectAddress(address)) {
-      dlg.MessageBox(Tr("连接失败,请检查IP是否正确!", "Connect failed!"), "Error", dk::Icon::Stop);
+      dlg.MessageBox(Text(msg::kPrintConnectFailed), "Error", dk::Icon::Stop);
       return;
     }
     dlg.UpdateData(true);
     if (dlg.m_content.empty()) {
-      dlg.MessageBox(Tr("请输入要打印的内容!", "Please enter the content printed!"),
-                     Tr("提示", "PROMPT"), dk::Icon::Exclamation);
+      dlg.MessageBox(Text(msg::kEnterContent), Text(msg::kPromptCaption), dk::Icon::Exclamation);
       return;
     }
     // A job that does not go out whole (the printer hung up, or took nothing for 5 s) ends the
@@ -79,7 +75,7 @@ void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
 }
 
 void PrintByPort(CPosDlg& dlg, const Bytes& job) {
-  const bool serial = dlg.m_portKind == Com;
+  const bool serial = dlg.m_portKind == PortKind::Com;
   CPortLink link;
   if (!link.Open(serial ? dlg.m_comName : dlg.m_lptName,
                  serial ? CPortLink::kComKinds : CPortLink::kLptKinds)) {
@@ -125,31 +121,30 @@ void CPosDlg::OnPrint() {
   UpdateData(true);
   const Bytes text = platform::ToGbk(m_content);
   const Bytes job =
-      BuildTextPrintCommand(IsDlgButtonChecked(kHexCheck) == 1 ? ParseHexText(text) : text);
+      BuildTextPrintCommand(IsDlgButtonChecked(IDC_HEX) == 1 ? ParseHexText(text) : text);
   switch (m_portKind) {
-    case Enet:
+    case PortKind::Enet:
       PrintByNetwork(*this, job);
       break;
-    case Com:
-    case Lpt:
+    case PortKind::Com:
+    case PortKind::Lpt:
       PrintByPort(*this, job);
       break;
-    case Usb:
+    case PortKind::Usb:
       PrintByUsb(*this, job);
       break;
   }
 }
 
 void CPosDlg::OnContentChange() {
-  if (IsDlgButtonChecked(kHexCheck) != 1) return;
+  if (IsDlgButtonChecked(IDC_HEX) != 1) return;
   UpdateData(true);
   const std::optional<std::size_t> bad = FindInvalidHexChar(platform::ToGbk(m_content));
   if (!bad) return;
-  MessageBox(Tr("请输入正确的十六进制数!", "Please enter a correct hexadecimal digit"), "WARNING",
-             dk::Icon::Exclamation);
+  MessageBox(Text(msg::kEnterHexDigit), "WARNING", dk::Icon::Exclamation);
   // The text is unchanged, so putting it back into the edit raises no new change.
   UpdateData(false);
   // The check counts GBK bytes (a Chinese character is two); the edit counts characters.
   const int at = static_cast<int>(platform::GbkOffsetToCharIndex(m_content, *bad));
-  EditSetSel(kContentEdit, at, at + 1);
+  EditSetSel(IDC_CONTENT, at, at + 1);
 }

@@ -5,25 +5,24 @@
 #include "tillora/links/NetLink.h"
 #include "tillora/links/PortLink.h"
 #include "tillora/links/UsbLink.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/resources/messages.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
-
-constexpr int kPrinterAddressCtrl = 1003;
 
 void Wait(unsigned ms) {
   if (ms > 0) platform::CurrentClock().Sleep(ms);
 }
 
 void ShowConnectFailed(CPosDlg& dlg) {
-  dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+  dlg.MessageBox(Text(msg::kConnectFailed), "Error", dk::Icon::Stop);
 }
 
 // A command cut short must not look like a command carried out: the printer may hold half of it
 // and read the next command's bytes as its parameters.
 void ShowSendFailed(CPosDlg& dlg) {
-  dlg.MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
+  dlg.MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
 }
 
 // Writes the strings in order; the first that does not go out whole ends the command with the
@@ -44,17 +43,14 @@ void DeliverByNetwork(CPosDlg& dlg, const std::vector<ByteString>& strings, unsi
   std::uint32_t address = 0;
   // Only the number of filled fields counts here: a partly blank address goes ahead with the
   // blank fields as 0, and 0.0.0.0 typed in full goes ahead and fails to connect.
-  if (dlg.IpCtrl(kPrinterAddressCtrl).GetAddress(&address) == 0) {
-    dlg.MessageBox(Tr("请输入一个有效的IP地址!", "Please enter a valid IP address!"), "WARNING",
-                   dk::Icon::Exclamation);
+  if (dlg.IpCtrl(IDC_PRINTER_IP).GetAddress(&address) == 0) {
+    dlg.MessageBox(Text(msg::kEnterValidAddressForCommand), "WARNING", dk::Icon::Exclamation);
     Wait(waitMs);
     return;
   }
   CNetLink link;
   if (!link.ConnectAddress(address)) {
-    dlg.MessageBox(Tr("连接失败!请检查IP是否正确!",
-                      "Connect failed!Please make sure the ip address is correct!"),
-                   "Error", dk::Icon::Stop);
+    dlg.MessageBox(Text(msg::kCommandConnectFailed), "Error", dk::Icon::Stop);
     Wait(waitMs);
     return;
   }
@@ -109,16 +105,16 @@ void DeliverByUsb(CPosDlg& dlg, const std::vector<ByteString>& strings) {
 
 void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs) {
   switch (dlg.m_portKind) {
-    case Enet:
+    case PortKind::Enet:
       DeliverByNetwork(dlg, strings, waitMs);
       return;
-    case Com:
+    case PortKind::Com:
       DeliverBySerial(dlg, strings);
       break;
-    case Lpt:
+    case PortKind::Lpt:
       DeliverByParallel(dlg, strings);
       break;
-    case Usb:
+    case PortKind::Usb:
       DeliverByUsb(dlg, strings);
       break;
   }

@@ -5,7 +5,7 @@
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/protocol/NetConfig.h"
-#include "tillora/shell/Lang.h"
+#include "tillora/resources/messages.h"
 
 bool HostAdapterBridge::FlushOwnArp() {
   return adapter_.FlushOwnArp();
@@ -66,28 +66,11 @@ void NetLinkBridge::Close() {
 }
 
 void ShowNoNetworkRight(dk::CDialog& window) {
-  const std::string section = kRightsSection;
-  window.MessageBox(
-      Tr(("更改网络配置需要 CAP_NET_ADMIN 权限, 而 Tillora 没有该权限。未做任何更改, 也未向打印机"
-          "发送任何内容。\n\n如何授予该权限, 请参阅 README 中的 \"" +
-          section + "\" 一节。")
-             .c_str(),
-         ("Changing the network configuration needs the right CAP_NET_ADMIN, which Tillora does "
-          "not have. Nothing was changed and nothing was sent to the printer.\n\nThe README "
-          "section \"" +
-          section + "\" tells how to grant it.")
-             .c_str()),
-      "Error", dk::Icon::Stop);
+  window.MessageBox(Text(msg::kNoNetworkRight, {kRightsSection}), "Error", dk::Icon::Stop);
 }
 
 void ShowGiveBackFailed(dk::CDialog& window, const std::string& error) {
-  window.MessageBox(
-      Tr(("无法移除计算机的临时地址:\n" + error + "\n\n该地址的有效期结束时, 系统会自动将其移除。")
-             .c_str(),
-         ("The computer's temporary address could not be removed:\n" + error +
-          "\n\nThe system removes it by itself when its lifetime ends.")
-             .c_str()),
-      "Error", dk::Icon::Stop);
+  window.MessageBox(Text(msg::kGiveBackFailed, {error}), "Error", dk::Icon::Stop);
 }
 
 std::string DottedFields(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
@@ -98,14 +81,10 @@ std::string DottedFields(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::ui
 std::optional<Bytes> TakeConfigPreamble(dk::CDialog& window) {
   const ConfigGuardSetting setting = ReadConfigGuard();
   if (!setting.usable()) {
-    const std::string variable = kConfigGuardVariable;
-    window.MessageBox(
-        Tr(("设置 " + variable + " 无效: " + setting.problemChinese + "\n未向打印机发送任何内容。")
-               .c_str(),
-           ("The setting " + variable + " is not usable: " + setting.problem +
-            "\nNothing was sent to the printer.")
-               .c_str()),
-        "Error", dk::Icon::Stop);
+    const std::string problem =
+        Text(BilingualText{setting.problemChinese.c_str(), setting.problem.c_str()});
+    window.MessageBox(Text(msg::kGuardUnusable, {kConfigGuardVariable, problem}), "Error",
+                      dk::Icon::Stop);
     return std::nullopt;
   }
   return BuildConfigPreamble(setting.guard);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tillora/protocol/Bytes.h"
+#include "tillora/resources/models.h"
 
 class CHostAdapter;
 class CNetLink;
@@ -17,8 +18,6 @@ namespace dk {
 class CDialog;
 }
 
-// Only this exact model text speaks the long command forms on the print port.
-inline constexpr std::string_view kLongFormModel = "RIR80 Evudeva";
 // The other models take setup commands on their configuration port.
 inline constexpr std::uint16_t kConfigPort = 4000;
 

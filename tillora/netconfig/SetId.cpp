@@ -10,8 +10,10 @@
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/protocol/NetConfig.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/resources/messages.h"
+#include "tillora/resources/models.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
@@ -42,18 +44,17 @@ void SetIdProcedure::Run() {
 
   // Blank fields read 0.
   std::uint32_t id = 0;
-  window_.IpCtrl(1017).GetAddress(&id);
+  window_.IpCtrl(IDC_NEW_ID).GetAddress(&id);
   id_ = {static_cast<std::uint8_t>(id >> 24), static_cast<std::uint8_t>(id >> 16),
          static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
-  window_.IpCtrl(1003).GetAddress(&printer_);
+  window_.IpCtrl(IDC_PRINTER_IP).GetAddress(&printer_);
   host_.FlushArpFor(printer_);
   if (!longForm) link_.SetPort(kConfigPort);
-  if (window_.IpCtrl(1003).IsBlank()) return ConnectFailed();
+  if (window_.IpCtrl(IDC_PRINTER_IP).IsBlank()) return ConnectFailed();
   if (!link_.ConnectAddress(printer_)) return ConnectFailed();
   // Nothing is sent; the connection closes with the link.
-  if (window_.IpCtrl(1017).IsBlank()) {
-    window_.MessageBox(Tr("请输入一个完整的ID !", "Please enter a complete ID!"), "WARNING",
-                       dk::Icon::Exclamation);
+  if (window_.IpCtrl(IDC_NEW_ID).IsBlank()) {
+    window_.MessageBox(Text(msg::kEnterCompleteId), "WARNING", dk::Icon::Exclamation);
     return;
   }
   Bytes command;
@@ -70,28 +71,23 @@ void SetIdProcedure::Run() {
   link_.Send(command);
   // The row learned before the command holds the old hardware address.
   FlushPrinterRow();
-  window_.EnableDlgItem(1018, false);
+  window_.EnableDlgItem(IDC_SET_ID, false);
   clock_.Sleep(waitMs);
-  window_.EnableDlgItem(1018, true);
-  window_.SetFocusTo(1009);
+  window_.EnableDlgItem(IDC_SET_ID, true);
+  window_.SetFocusTo(IDC_CONTENT);
   // The reconnection resolves the printer's hardware address afresh; its row decides.
   if (!link_.ConnectAddress(printer_)) {
-    window_.MessageBox(Tr("重设ID失败!", "Reset ID failed!"), "Error", dk::Icon::Stop);
+    window_.MessageBox(Text(msg::kResetIdFailed), "Error", dk::Icon::Stop);
   } else if (host_.ArpEntryMatches(printer_, id_)) {
-    window_.MessageBox(Tr("重设ID成功!", "Reset ID successfully!"), "SUCCESS",
-                       dk::Icon::Information);
+    window_.MessageBox(Text(msg::kResetIdSucceeded), "SUCCESS", dk::Icon::Information);
   } else {
-    window_.MessageBox(Tr("重设ID失败!\n\n请检查打印机类型是否正确!",
-                          "Reset ID failed!\n\nMake sure the printer's type is correct!"),
-                       "Error", dk::Icon::Stop);
+    window_.MessageBox(Text(msg::kResetIdWrongType), "Error", dk::Icon::Stop);
   }
-  window_.SetFocusTo(1018);
+  window_.SetFocusTo(IDC_SET_ID);
 }
 
 void SetIdProcedure::ConnectFailed() {
-  window_.MessageBox(Tr("连接打印机失败!\n请检查打印机IP或者类型是否正确!",
-                        "Connect failed!\nMake sure the IP and type of printer is correct!"),
-                     "ERROR", dk::Icon::Stop);
+  window_.MessageBox(Text(msg::kSetIdConnectFailed), "ERROR", dk::Icon::Stop);
 }
 
 void SetIdProcedure::FlushPrinterRow() {

@@ -18,7 +18,8 @@ class ConfigLink;
 
 class SetIdProcedure {
  public:
-  // window: the main window (controls 1003, 1017, 1018, 1009); model: the selected text.
+  // window: the main window (the printer address, the new ID, Set ID and the content box); model:
+  // the selected text.
   SetIdProcedure(dk::CDialog& window, std::string model, ConfigHost& host, ConfigLink& link,
                  platform::Clock& clock);
   void Run();

@@ -9,13 +9,15 @@
 #include "tillora/netconfig/HostAdapter.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/protocol/NetConfig.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
+#include "tillora/resources/messages.h"
+#include "tillora/resources/models.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
 constexpr const char* kPrinterDefaultAddress = "192.168.123.100";
-// Next to the default address while control 1003 is blank.
+// Next to the default address while the printer address is blank.
 constexpr const char* kSeekDefaultAddress = "192.168.123.113";
 // Next to the default address after the typed address gave no answer.
 constexpr const char* kSeekDefaultAfterTypedAddress = "192.168.123.254";
@@ -59,7 +61,7 @@ void SetIpProcedure::Run() {
   // Forget what the computer learned on its own subnet.
   host_.FlushOwnArp();
   Enable(false);
-  window_.SetFocusTo(1009);
+  window_.SetFocusTo(IDC_CONTENT);
 
   // Reach the printer; the rest runs once the link holds it.
   if (ReachPrinter()) {
@@ -70,15 +72,15 @@ void SetIpProcedure::Run() {
   }
 
   Enable(true);
-  window_.SetFocusTo(1006);
+  window_.SetFocusTo(IDC_SET_IP);
 }
 
 bool SetIpProcedure::ReachPrinter() {
-  return window_.IpCtrl(1003).IsBlank() ? ReachAtDefaultAddress() : ReachAtTypedAddress();
+  return window_.IpCtrl(IDC_PRINTER_IP).IsBlank() ? ReachAtDefaultAddress() : ReachAtTypedAddress();
 }
 
 bool SetIpProcedure::ReachAtTypedAddress() {
-  window_.IpCtrl(1003).GetAddress(&printer_);
+  window_.IpCtrl(IDC_PRINTER_IP).GetAddress(&printer_);
   host_.GetAddress(computer_);
   // Outside the subnet the computer takes the address after the printer's (a 32-bit
   // increment: 10.0.0.255 gives 10.0.1.0), or the one before where that would be the subnet's
@@ -100,9 +102,7 @@ bool SetIpProcedure::ReachAtTypedAddress() {
     return true;
   }
   Restore();
-  window_.MessageBox(Tr("连接失败!请检查打印机IP或者型号选择是否正确!",
-                        "Connect failed!Make sure the printer's IP and type is correct!"),
-                     "Error", dk::Icon::Stop);
+  window_.MessageBox(Text(msg::kSetIpConnectFailed), "Error", dk::Icon::Stop);
   return false;
 }
 
@@ -114,13 +114,13 @@ bool SetIpProcedure::ReachAtDefaultAddress() {
   clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
   if (link_.Connect(kPrinterDefaultAddress)) return true;
   Restore();
-  window_.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+  window_.MessageBox(Text(msg::kConnectFailed), "Error", dk::Icon::Stop);
   return false;
 }
 
 void SetIpProcedure::SendNewAddress() {
-  // A blank control 1005 keeps the printer in the computer's subnet, at .253.
-  dk::CIpAddressCtrl& reset = window_.IpCtrl(1005);
+  // A blank new address keeps the printer in the computer's subnet, at .253.
+  dk::CIpAddressCtrl& reset = window_.IpCtrl(IDC_NEW_IP);
   newBlank_ = reset.IsBlank();
   std::uint32_t value = 0;
   if (newBlank_) {
@@ -153,7 +153,7 @@ void SetIpProcedure::MoveComputerToNewAddress() {
     if (mode_ != ReachMode::Direct) Restore();
   } else {
     std::uint32_t newAddress = 0;
-    window_.IpCtrl(1005).GetAddress(&newAddress);
+    window_.IpCtrl(IDC_NEW_IP).GetAddress(&newAddress);
     if (host_.SameSubnet(newAddress, computer_)) {
       if (mode_ != ReachMode::Direct) Restore();
     } else {
@@ -182,9 +182,7 @@ void SetIpProcedure::WaitForPrinter() {
 void SetIpProcedure::Confirm() {
   if (!link_.Connect(DottedFields(a_, b_, c_, d_))) {
     if (outside_) Restore();
-    window_.MessageBox(Tr("重设IP失败!\n\n请检查打印机型号是否选择正确!",
-                          "Reset IP failed!\n\nCheck the  printer's type is correct or not!"),
-                       "Error", dk::Icon::Stop);
+    window_.MessageBox(Text(msg::kResetIpFailed), "Error", dk::Icon::Stop);
     return;
   }
   // The printer prints the Chinese text whatever the interface language. From outside the
@@ -197,11 +195,12 @@ void SetIpProcedure::Confirm() {
   if (outside_) Restore();
   // An address that stayed behind is no success.
   if (giveBackFailed_) return;
-  window_.IpCtrl(1003).SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) |
-                                  (std::uint32_t{c_} << 8) | d_);
+  window_.IpCtrl(IDC_PRINTER_IP)
+      .SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) | (std::uint32_t{c_} << 8) |
+                  d_);
   // As after every settings change of this window, the fields show the members again.
   window_.UpdateData(false);
-  window_.MessageBox(Tr("重设IP成功!", "Reset IP successfully!"), "SUCCESS", dk::Icon::Information);
+  window_.MessageBox(Text(msg::kResetIpSucceeded), "SUCCESS", dk::Icon::Information);
 }
 
 bool SetIpProcedure::Restore() {
@@ -212,8 +211,8 @@ bool SetIpProcedure::Restore() {
 }
 
 void SetIpProcedure::Enable(bool enable) {
-  window_.EnableDlgItem(1004, enable);
-  window_.EnableDlgItem(1006, enable);
+  window_.EnableDlgItem(IDC_CONNECT_TEST, enable);
+  window_.EnableDlgItem(IDC_SET_IP, enable);
 }
 
 void CPosDlg::OnSetIP() {

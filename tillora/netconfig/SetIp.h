@@ -21,14 +21,15 @@ class ConfigLink;
 
 // How the printer was reached.
 enum class ReachMode {
-  Default,    // control 1003 blank: the printer's default address, computer at 192.168.123.113
+  Default,    // printer address blank: the printer's default address, computer at 192.168.123.113
   Direct,     // the typed address, inside the computer's subnet: the computer is not moved
   Temporary,  // the computer was given an address next to the printer to reach it
 };
 
 class SetIpProcedure {
  public:
-  // window: the main window (controls 1003, 1005, 1004, 1006, 1009); model: the selected text.
+  // window: the main window (the printer and new addresses, Connect test, Set IP and the
+  // content box); model: the selected text.
   SetIpProcedure(dk::CDialog& window, std::string model, ConfigHost& host, ConfigLink& link,
                  platform::Clock& clock);
   void Run();
@@ -55,7 +56,7 @@ class SetIpProcedure {
   std::optional<Bytes> preamble_;
   unsigned confirmWaitMs_ = 0;
   std::uint32_t computer_ = 0;  // the computer's own address, given back at every restore
-  std::uint32_t printer_ = 0;   // the typed printer address, 0 when control 1003 is blank
+  std::uint32_t printer_ = 0;   // the typed printer address, 0 when it is blank
   ReachMode mode_ = ReachMode::Default;
   bool newBlank_ = false;
   bool outside_ = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tillora/protocol/Bytes.h"
+#include "tillora/resources/ids.h"
 
 // Which data bytes the human-readable line under the barcode shows.
 enum class ShownDataRule {
@@ -36,16 +37,23 @@ struct BarcodeSymbology {
 
 // In combo box order; the row without a symbology is selected at start.
 inline constexpr std::array<BarcodeSymbology, 8> kBarcodeSymbologies{{
-    {0, "UPC_A", "UPC_A", 0x41, "UPC_A", 105, 112, 105, 112, ShownDataRule::All},
-    {1, "JAN13(EAN13)", "JAN13(EAN13)", 0x43, "EAN13_JAN13", 106, 113, 106, 113,
-     ShownDataRule::All},
-    {2, "JAN8(EAN8)", "JAN8(EAN8)", 0x44, "EAN8_JAN8", 107, 114, 107, 114, ShownDataRule::All},
-    {3, "CODE39", "CODE39", 0x45, "CODE39", 108, 115, 108, 115, ShownDataRule::All},
-    {4, "ITF", "ITF", 0x46, "ITF", 109, 116, 109, 116, ShownDataRule::All},
-    {5, "CODABAR", "CODABAR", 0x47, "CODABAR", 110, 117, 110, 117, ShownDataRule::DropFirstAndLast},
-    {6, "CODE128", "CODE128", 0x49, "CODE128", 111, 118, 111, 118, ShownDataRule::DropFirstTwo},
+    {0, "UPC_A", "UPC_A", 0x41, "UPC_A", IDS_SAMPLE_HEX_UPC_A, IDS_SAMPLE_UPC_A,
+     IDS_SAMPLE_HEX_UPC_A, IDS_SAMPLE_UPC_A, ShownDataRule::All},
+    {1, "JAN13(EAN13)", "JAN13(EAN13)", 0x43, "EAN13_JAN13", IDS_SAMPLE_HEX_EAN13, IDS_SAMPLE_EAN13,
+     IDS_SAMPLE_HEX_EAN13, IDS_SAMPLE_EAN13, ShownDataRule::All},
+    {2, "JAN8(EAN8)", "JAN8(EAN8)", 0x44, "EAN8_JAN8", IDS_SAMPLE_HEX_EAN8, IDS_SAMPLE_EAN8,
+     IDS_SAMPLE_HEX_EAN8, IDS_SAMPLE_EAN8, ShownDataRule::All},
+    {3, "CODE39", "CODE39", 0x45, "CODE39", IDS_SAMPLE_HEX_CODE39, IDS_SAMPLE_CODE39,
+     IDS_SAMPLE_HEX_CODE39, IDS_SAMPLE_CODE39, ShownDataRule::All},
+    {4, "ITF", "ITF", 0x46, "ITF", IDS_SAMPLE_HEX_ITF, IDS_SAMPLE_ITF, IDS_SAMPLE_HEX_ITF,
+     IDS_SAMPLE_ITF, ShownDataRule::All},
+    {5, "CODABAR", "CODABAR", 0x47, "CODABAR", IDS_SAMPLE_HEX_CODABAR, IDS_SAMPLE_CODABAR,
+     IDS_SAMPLE_HEX_CODABAR, IDS_SAMPLE_CODABAR, ShownDataRule::DropFirstAndLast},
+    {6, "CODE128", "CODE128", 0x49, "CODE128", IDS_SAMPLE_HEX_CODE128, IDS_SAMPLE_CODE128,
+     IDS_SAMPLE_HEX_CODE128, IDS_SAMPLE_CODE128, ShownDataRule::DropFirstTwo},
     // No symbology: the printer gets m = FF; the sample is the welcome text of the language.
-    {7, "无", "Empty", 0xFF, "", 168, 168, 169, 169, ShownDataRule::All},
+    {7, "无", "Empty", 0xFF, "", IDS_WELCOME_ZH, IDS_WELCOME_ZH, IDS_WELCOME_EN, IDS_WELCOME_EN,
+     ShownDataRule::All},
 }};
 inline constexpr std::size_t kBarcodeEmptyRow = 7;
 

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "tillora/resources/ids.h"
+
 // The text of string id, or an empty text for an id the table does not have.
 const std::string& LoadString(int id);
 
 // Window texts of the main window: the Chinese text of a control at an even id, the English one at
-// the next odd id (control 1069 always names the other language).
+// the next odd id (the language switch always names the other language).
 struct WindowText {
   int controlId;
   int chineseId;
@@ -15,5 +17,6 @@ struct WindowText {
 };
 extern const WindowText kWindowTexts[];
 extern const int kWindowTextCount;
-// Button 1073 is set only by the language switch, and its ids break the even/odd pattern.
+// The Traditional Chinese test button is set only by the language switch, and its ids break the
+// even/odd pattern.
 extern const WindowText kTraditionalTestText;

@@ -2,16 +2,12 @@
 #pragma once
 
 #include "dialogkit/template.h"
+#include "tillora/resources/ids.h"
 
-const dk::DialogTemplate& AboutTemplate();      // 100
-const dk::DialogTemplate& MainTemplate();       // 102
-const dk::DialogTemplate& StatusTemplate();     // 129
-const dk::DialogTemplate& DrawerSetTemplate();  // 132
-const dk::DialogTemplate& BaudRateTemplate();   // 133
-const dk::MenuTemplate& ChineseMenu();          // 131
-const dk::MenuTemplate& EnglishMenu();          // 134
-
-// Menu command ids.
-constexpr int ID_DRAWER_FUNCTION_SET = 1027;
-constexpr int ID_SET_BAUD_RATE = 32772;
-constexpr int ID_ABOUT = 32771;
+const dk::DialogTemplate& AboutTemplate();      // IDD_ABOUTBOX
+const dk::DialogTemplate& MainTemplate();       // IDD_MAIN
+const dk::DialogTemplate& StatusTemplate();     // IDD_STATUS
+const dk::DialogTemplate& DrawerSetTemplate();  // IDD_DRAWER_SET
+const dk::DialogTemplate& BaudRateTemplate();   // IDD_BAUD_RATE
+const dk::MenuTemplate& ChineseMenu();          // IDR_MENU_CHINESE
+const dk::MenuTemplate& EnglishMenu();          // IDR_MENU_ENGLISH

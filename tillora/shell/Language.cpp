@@ -1,14 +1,15 @@
 #include "dialogkit/dialog.h"
+#include "tillora/protocol/Barcode.h"
+#include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/strings.h"
 #include "tillora/resources/templates.h"
-#include "tillora/shell/PosApp.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
 // The last entry of the barcode list: "no barcode", the one entry that is language-dependent.
-const char kNoBarcodeChinese[] = "无";
-const char kNoBarcodeEnglish[] = "Empty";
+const std::string kNoBarcodeChinese(kBarcodeSymbologies[kBarcodeEmptyRow].comboText);
+const std::string kNoBarcodeEnglish(kBarcodeSymbologies[kBarcodeEmptyRow].comboTextEnglish);
 
 }  // namespace
 
@@ -27,15 +28,16 @@ void CPosDlg::OnSwitchLanguage() {
       LoadString(toEnglish ? kTraditionalTestText.englishId : kTraditionalTestText.chineseId));
 
   // Swap the no-barcode entry: it stays last, so a selected entry keeps its position.
-  const int found = ComboFindString(1037, -1, toEnglish ? kNoBarcodeChinese : kNoBarcodeEnglish);
-  ComboDeleteString(1037, found);
-  ComboAddString(1037, toEnglish ? kNoBarcodeEnglish : kNoBarcodeChinese);
+  const int found =
+      ComboFindString(IDC_BARCODE_TYPE, -1, toEnglish ? kNoBarcodeChinese : kNoBarcodeEnglish);
+  ComboDeleteString(IDC_BARCODE_TYPE, found);
+  ComboAddString(IDC_BARCODE_TYPE, toEnglish ? kNoBarcodeEnglish : kNoBarcodeChinese);
 
-  m_content = LoadString(toEnglish ? 169 : 168);
+  m_content = LoadString(toEnglish ? IDS_WELCOME_EN : IDS_WELCOME_ZH);
 
-  if (ComboGetCurSel(1037) < 0) ComboSetCurSel(1037, found);
+  if (ComboGetCurSel(IDC_BARCODE_TYPE) < 0) ComboSetCurSel(IDC_BARCODE_TYPE, found);
 
   UpdateData(false);
 
-  TheApp().m_language = toEnglish ? 1 : 0;
+  SetCurrentLanguage(toEnglish ? Language::English : Language::SimplifiedChinese);
 }

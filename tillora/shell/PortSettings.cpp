@@ -1,24 +1,35 @@
+#include "tillora/resources/ids.h"
 #include "tillora/shell/BaudRateDlg.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 namespace {
 
 // The buttons that talk to a network printer whatever the port: usable with Enet only.
-constexpr int kNetworkOnlyButtons[] = {1004, 1006, 1018};
+constexpr int kNetworkOnlyButtons[] = {IDC_CONNECT_TEST, IDC_SET_IP, IDC_SET_ID};
 
 constexpr int PortRadioId(PortKind kind) {
-  return 1043 + kind;
+  switch (kind) {
+    case PortKind::Enet:
+      return IDC_PORT_ENET;
+    case PortKind::Com:
+      return IDC_PORT_COM;
+    case PortKind::Lpt:
+      return IDC_PORT_LPT;
+    case PortKind::Usb:
+      return IDC_PORT_USB;
+  }
+  return IDC_PORT_ENET;
 }
 
 }  // namespace
 
-// The port radios do not share one group (1043 stands alone, 1044-1046 follow label 1052), so
-// the handler unchecks the previous kind itself. A click on the radio already chosen leaves it
-// checked: unchecking it before the exchange would store "no Enet" in m_portRadio, and the next
-// exchange into the controls would then clear the Enet radio while Enet stays the port.
+// The port radios do not share one group (Enet stands alone, the other three follow the port
+// label), so the handler unchecks the previous kind itself. A click on the radio already chosen
+// leaves it checked: unchecking it before the exchange would store "no Enet" in m_portRadio, and
+// the next exchange into the controls would then clear the Enet radio while Enet stays the port.
 void CPosDlg::ApplyPortKind(PortKind kind, bool checkBeforeExchange) {
   if (kind != m_portKind) CheckDlgButton(PortRadioId(m_portKind), 0);
-  for (int id : kNetworkOnlyButtons) EnableDlgItem(id, kind == Enet);
+  for (int id : kNetworkOnlyButtons) EnableDlgItem(id, kind == PortKind::Enet);
   m_portKind = kind;
   if (checkBeforeExchange) {
     CheckDlgButton(PortRadioId(kind), 1);
@@ -30,19 +41,19 @@ void CPosDlg::ApplyPortKind(PortKind kind, bool checkBeforeExchange) {
 }
 
 void CPosDlg::OnPortEnet() {
-  ApplyPortKind(Enet, false);
+  ApplyPortKind(PortKind::Enet, false);
 }
 
 void CPosDlg::OnPortCom() {
-  ApplyPortKind(Com, true);
+  ApplyPortKind(PortKind::Com, true);
 }
 
 void CPosDlg::OnPortLpt() {
-  ApplyPortKind(Lpt, false);
+  ApplyPortKind(PortKind::Lpt, false);
 }
 
 void CPosDlg::OnPortUsb() {
-  ApplyPortKind(Usb, false);
+  ApplyPortKind(PortKind::Usb, false);
 }
 
 void CPosDlg::OnSetBaudRate() {

@@ -4,9 +4,10 @@
 #include <csignal>
 
 #include "dialogkit/messagebox.h"
+#include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/strings.h"
 #include "tillora/shell/DeviceWatcher.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 CPosApp& TheApp() {
   static CPosApp app;
@@ -17,10 +18,10 @@ bool CPosApp::InitInstance() {
   QCoreApplication::setApplicationName("Tillora");
   // A printer that hangs up must never end the program: sends report the failure instead.
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
-    dk::ShowMessage(nullptr, LoadString(103), "Tillora", dk::Icon::Exclamation);
+    dk::ShowMessage(nullptr, LoadString(IDS_SOCKETS_INIT_FAILED), "Tillora", dk::Icon::Exclamation);
     return false;
   }
-  m_language = 0;
+  SetCurrentLanguage(Language::SimplifiedChinese);
   CPosDlg dlg;
   m_pMainWnd = &dlg;
   DeviceWatcher watcher([&dlg] { dlg.OnDeviceChange(); });

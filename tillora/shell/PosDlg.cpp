@@ -1,42 +1,44 @@
-#include "tillora/shell/PosDlg.h"
+#include "tillora/window/PosDlg.h"
 
 #include "dialogkit/ddx.h"
 #include "dialogkit/ipaddress.h"
+#include "dialogkit/key_map.h"
 #include "tillora/netconfig/HostAdapter.h"
+#include "tillora/protocol/Barcode.h"
+#include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/icon.h"
+#include "tillora/resources/models.h"
 #include "tillora/resources/strings.h"
 #include "tillora/resources/templates.h"
 #include "tillora/shell/AboutDlg.h"
-#include "tillora/shell/Lang.h"
-#include "tillora/shell/PosApp.h"
 
 namespace {
 
 const dk::MessageEntry<CPosDlg> kMessageMap[] = {
-    {1004, dk::Event::Clicked, &CPosDlg::OnConnectTest},
-    {1001, dk::Event::Clicked, &CPosDlg::OnPrint},
-    {1015, dk::Event::Clicked, &CPosDlg::OnCutter},
-    {1006, dk::Event::Clicked, &CPosDlg::OnSetIP},
-    {1017, dk::Event::IpFieldChanged, &CPosDlg::OnIdFieldChanged},
-    {1016, dk::Event::Clicked, &CPosDlg::OnState},
-    {1000, dk::Event::KillFocus, &CPosDlg::OnModelKillFocus},
-    {1038, dk::Event::Clicked, &CPosDlg::OnPrintBarCode},
-    {1009, dk::Event::Change, &CPosDlg::OnContentChange},
-    {1037, dk::Event::SelChange, &CPosDlg::OnSelchangeBarCodeType},
+    {IDC_CONNECT_TEST, dk::Event::Clicked, &CPosDlg::OnConnectTest},
+    {IDC_PRINT, dk::Event::Clicked, &CPosDlg::OnPrint},
+    {IDC_CUTTER, dk::Event::Clicked, &CPosDlg::OnCutter},
+    {IDC_SET_IP, dk::Event::Clicked, &CPosDlg::OnSetIP},
+    {IDC_NEW_ID, dk::Event::IpFieldChanged, &CPosDlg::OnIdFieldChanged},
+    {IDC_STATE, dk::Event::Clicked, &CPosDlg::OnState},
+    {IDC_MODEL, dk::Event::KillFocus, &CPosDlg::OnModelKillFocus},
+    {IDC_PRINT_BARCODE, dk::Event::Clicked, &CPosDlg::OnPrintBarCode},
+    {IDC_CONTENT, dk::Event::Change, &CPosDlg::OnContentChange},
+    {IDC_BARCODE_TYPE, dk::Event::SelChange, &CPosDlg::OnSelchangeBarCodeType},
     {ID_ABOUT, dk::Event::Command, &CPosDlg::OnAbout},
-    {1000, dk::Event::SelChange, &CPosDlg::OnModelSelChange},
+    {IDC_MODEL, dk::Event::SelChange, &CPosDlg::OnModelSelChange},
     {ID_DRAWER_FUNCTION_SET, dk::Event::Command, &CPosDlg::OnDrawerFunctionSet},
-    {1042, dk::Event::Clicked, &CPosDlg::OnOpDrawer},
-    {1044, dk::Event::Clicked, &CPosDlg::OnPortCom},
-    {1045, dk::Event::Clicked, &CPosDlg::OnPortLpt},
-    {1043, dk::Event::Clicked, &CPosDlg::OnPortEnet},
-    {1046, dk::Event::Clicked, &CPosDlg::OnPortUsb},
+    {IDC_OPEN_DRAWER, dk::Event::Clicked, &CPosDlg::OnOpDrawer},
+    {IDC_PORT_COM, dk::Event::Clicked, &CPosDlg::OnPortCom},
+    {IDC_PORT_LPT, dk::Event::Clicked, &CPosDlg::OnPortLpt},
+    {IDC_PORT_ENET, dk::Event::Clicked, &CPosDlg::OnPortEnet},
+    {IDC_PORT_USB, dk::Event::Clicked, &CPosDlg::OnPortUsb},
     {ID_SET_BAUD_RATE, dk::Event::Command, &CPosDlg::OnSetBaudRate},
-    {1018, dk::Event::Clicked, &CPosDlg::OnSetID},
-    {1049, dk::Event::Clicked, &CPosDlg::OnRefresh},
-    {1050, dk::Event::KillFocus, &CPosDlg::OnKillfocusHeight},
-    {1069, dk::Event::Clicked, &CPosDlg::OnSwitchLanguage},
-    {1073, dk::Event::Clicked, &CPosDlg::OnTraditionalChineseTest},
+    {IDC_SET_ID, dk::Event::Clicked, &CPosDlg::OnSetID},
+    {IDC_REFRESH, dk::Event::Clicked, &CPosDlg::OnRefresh},
+    {IDC_HEIGHT, dk::Event::KillFocus, &CPosDlg::OnKillfocusHeight},
+    {IDC_SWITCH_LANGUAGE, dk::Event::Clicked, &CPosDlg::OnSwitchLanguage},
+    {IDC_TRADITIONAL_TEST, dk::Event::Clicked, &CPosDlg::OnTraditionalChineseTest},
 };
 
 constexpr int kBarHeightMin = 0;
@@ -52,53 +54,50 @@ CPosDlg::~CPosDlg() = default;
 
 void CPosDlg::DoDataExchange(dk::CDataExchange* pDX) {
   // The four IP address controls exchange no value: handlers talk to them directly.
-  dk::DDX_Text(pDX, 1009, m_content);
-  dk::DDX_Radio(pDX, 1043, m_portRadio);
-  dk::DDX_Text(pDX, 1047, m_repeatCount);
+  dk::DDX_Text(pDX, IDC_CONTENT, m_content);
+  dk::DDX_Radio(pDX, IDC_PORT_ENET, m_portRadio);
+  dk::DDX_Text(pDX, IDC_REPEAT, m_repeatCount);
   dk::DDV_MinMaxInt(pDX, m_repeatCount, CPosDlg::kRepeatMin, CPosDlg::kRepeatMax);
-  dk::DDX_Text(pDX, 1050, m_barHeight);
+  dk::DDX_Text(pDX, IDC_HEIGHT, m_barHeight);
   dk::DDV_MinMaxInt(pDX, m_barHeight, kBarHeightMin, kBarHeightMax);
 }
 
 bool CPosDlg::PreTranslateMessage(const dk::KeyMessage& msg) {
-  if (msg.virtualKey == 27) return true;  // Escape never closes the main window
+  if (msg.virtualKey == dk::VK_ESCAPE) return true;  // Escape never closes the main window
   return dk::CDialog::PreTranslateMessage(msg);
 }
 
 bool CPosDlg::OnInitDialog() {
   dk::CDialog::OnInitDialog();
   SetMenu(ChineseMenu());
-  if (!LoadString(101).empty()) AppendAboutEntry(LoadString(101));
+  if (!LoadString(IDS_ABOUTBOX).empty()) AppendAboutEntry(LoadString(IDS_ABOUTBOX));
   SetIcon(TilloraIcon());
 
   m_repeatCount = 1;
   m_barHeight = 162;
   m_comName = "COM1";
   m_lptName = "LPT1";
-  m_content = LoadString(English() ? 169 : 168);
+  m_content = LoadString(English() ? IDS_WELCOME_EN : IDS_WELCOME_ZH);
   m_baudRate = 9600;
-  m_portKind = Enet;
+  m_portKind = PortKind::Enet;
   UpdateData(false);
 
   {
     CHostAdapter adapter;
     std::uint32_t address = 0;
     adapter.GetAddress(address);
-    IpCtrl(1048).SetAddress(address);
+    IpCtrl(IDC_COMPUTER_IP).SetAddress(address);
   }
 
-  for (const char* model : {"VUV58 Adireru", "RAD76 Ozuzir", "RIR80 Evudeva"})
-    ComboAddString(1000, model);
-  ComboSetCurSel(1000, 0);
-  EnableDlgItem(1015, false);
+  for (std::string_view model : kModelNames) ComboAddString(IDC_MODEL, std::string(model));
+  ComboSetCurSel(IDC_MODEL, 0);
+  EnableDlgItem(IDC_CUTTER, false);
 
-  for (const char* symbology :
-       {"UPC_A", "JAN13(EAN13)", "JAN8(EAN8)", "CODE39", "ITF", "CODABAR", "CODE128"})
-    ComboAddString(1037, symbology);
-  ComboAddString(1037, English() ? "Empty" : "无");
-  ComboSetCurSel(1037, 7);
+  for (const BarcodeSymbology& row : kBarcodeSymbologies)
+    ComboAddString(IDC_BARCODE_TYPE, std::string(English() ? row.comboTextEnglish : row.comboText));
+  ComboSetCurSel(IDC_BARCODE_TYPE, static_cast<int>(kBarcodeEmptyRow));
 
-  m_model = ComboGetLBText(1000, ComboGetCurSel(1000));
+  m_model = ComboGetLBText(IDC_MODEL, ComboGetCurSel(IDC_MODEL));
 
   DestroyMenu();
   SetMenu(English() ? EnglishMenu() : ChineseMenu());
@@ -108,15 +107,15 @@ bool CPosDlg::OnInitDialog() {
   }
 
   // Screen readers name each edit and combo by the label in front of it.
-  SetAccessibleLabel(1009, 1058);
-  SetAccessibleLabel(1047, 1059);
-  SetAccessibleLabel(1050, 1063);
-  SetAccessibleLabel(1048, 1053);
-  SetAccessibleLabel(1003, 1056);
-  SetAccessibleLabel(1005, 1054);
-  SetAccessibleLabel(1017, 1055);
-  SetAccessibleLabel(1000, 1051);
-  SetAccessibleLabel(1037, 1057);
+  SetAccessibleLabel(IDC_CONTENT, IDC_CONTENT_LABEL);
+  SetAccessibleLabel(IDC_REPEAT, IDC_REPEAT_LABEL);
+  SetAccessibleLabel(IDC_HEIGHT, IDC_HEIGHT_LABEL);
+  SetAccessibleLabel(IDC_COMPUTER_IP, IDC_COMPUTER_IP_LABEL);
+  SetAccessibleLabel(IDC_PRINTER_IP, IDC_PRINTER_IP_LABEL);
+  SetAccessibleLabel(IDC_NEW_IP, IDC_NEW_IP_LABEL);
+  SetAccessibleLabel(IDC_NEW_ID, IDC_NEW_ID_LABEL);
+  SetAccessibleLabel(IDC_MODEL, IDC_MODEL_LABEL);
+  SetAccessibleLabel(IDC_BARCODE_TYPE, IDC_BARCODE_TYPE_LABEL);
   return false;
 }
 
@@ -141,12 +140,12 @@ void CPosDlg::OnAbout() {
 }
 
 void CPosDlg::OnModelSelChange() {
-  EnableDlgItem(1015, ComboGetCurSel(1000) != 0);
+  EnableDlgItem(IDC_CUTTER, ComboGetCurSel(IDC_MODEL) != 0);
 }
 
 void CPosDlg::OnModelKillFocus() {
-  int sel = ComboGetCurSel(1000);
-  if (sel >= 0) m_model = ComboGetLBText(1000, sel);
+  int sel = ComboGetCurSel(IDC_MODEL);
+  if (sel >= 0) m_model = ComboGetLBText(IDC_MODEL, sel);
 }
 
 void CPosDlg::OnDeviceChange() {

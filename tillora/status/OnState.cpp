@@ -1,11 +1,12 @@
 #include "dialogkit/ipaddress.h"
-#include "tillora/shell/PosDlg.h"
+#include "tillora/resources/ids.h"
 #include "tillora/status/StatusDlg.h"
+#include "tillora/window/PosDlg.h"
 
 void CPosDlg::OnState() {
   // The monitor always speaks TCP, whatever port kind is chosen; blank fields read as 0.
   std::uint32_t address = 0;
-  IpCtrl(1003).GetAddress(&address);
+  IpCtrl(IDC_PRINTER_IP).GetAddress(&address);
   CStatusDlg dlg(address);
   dlg.DoModal();
 }

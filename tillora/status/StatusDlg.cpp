@@ -2,17 +2,18 @@
 
 #include <array>
 
+#include "dialogkit/key_map.h"
 #include "platform/clock.h"
 #include "tillora/protocol/Status.h"
+#include "tillora/resources/messages.h"
 #include "tillora/resources/templates.h"
-#include "tillora/shell/Lang.h"
 
 namespace {
 
-// Button 2 has no entry: as the cancel button it ends the dialog through OnCancel.
+// Exit has no entry: as the cancel button it ends the dialog through OnCancel.
 const dk::MessageEntry<CStatusDlg> kMessageMap[] = {
-    {1021, dk::Event::Clicked, &CStatusDlg::OnStartMonitor},
-    {1035, dk::Event::Clicked, &CStatusDlg::OnStopMonitor},
+    {IDC_STATUS_START, dk::Event::Clicked, &CStatusDlg::OnStartMonitor},
+    {IDC_STATUS_STOP, dk::Event::Clicked, &CStatusDlg::OnStopMonitor},
 };
 
 constexpr std::uint16_t kStatusPort = 4000;
@@ -21,29 +22,13 @@ constexpr unsigned kPollPeriodMs = 10;
 // The printer needs this long to answer ESC v; the link's receive does not wait for it.
 constexpr unsigned kReplyWaitMs = 100;
 constexpr std::size_t kReplyMax = 5;
-constexpr int kVirtualKeyEscape = 27;
 // Flags older than this are no longer the printer's state: the boxes go grey until it answers.
 constexpr std::uint64_t kLiveForMs = 1000;
 
 // The six boxes in the order they are enabled, set and cleared.
-constexpr std::array<int, 6> kBoxes = {1027, 1030, 1029, 1031, 1028, 1034};
-
-struct ControlText {
-  int id;
-  const char* chinese;
-  const char* english;
-};
-constexpr ControlText kTexts[] = {
-    {1034, "缺纸", "Paperless"},
-    {1027, "钱箱开", "DrawerOpened"},
-    {1031, "走纸", "MovePaper"},
-    {1029, "面盖开", "CoverOpened"},
-    {1028, "切纸", "CutPaper"},
-    {1030, "系统忙", "SystemBusy"},
-    {1021, "开始监视", "StartMonitor"},
-    {1035, "停止监视", "StopMonitor"},
-    {2, "退出", "Exit"},
-};
+constexpr std::array<int, 6> kBoxes = {IDC_STATUS_DRAWER_OPENED, IDC_STATUS_SYSTEM_BUSY,
+                                       IDC_STATUS_COVER_OPENED,  IDC_STATUS_MOVE_PAPER,
+                                       IDC_STATUS_CUT_PAPER,     IDC_STATUS_PAPERLESS};
 
 }  // namespace
 
@@ -58,13 +43,13 @@ void CStatusDlg::DoDataExchange(dk::CDataExchange*) {}
 
 bool CStatusDlg::PreTranslateMessage(const dk::KeyMessage& msg) {
   // Escape must not close the monitor: only Exit and the close box do.
-  if (msg.virtualKey == kVirtualKeyEscape) return true;
+  if (msg.virtualKey == dk::VK_ESCAPE) return true;
   return dk::CDialog::PreTranslateMessage(msg);
 }
 
 bool CStatusDlg::OnInitDialog() {
   dk::CDialog::OnInitDialog();
-  for (const ControlText& t : kTexts) SetDlgItemText(t.id, Tr(t.chinese, t.english));
+  for (const ControlText& t : kStatusTexts) SetDlgItemText(t.controlId, Text(t.text));
   for (int id : kBoxes) EnableDlgItem(id, false);
   return true;
 }
@@ -72,7 +57,7 @@ bool CStatusDlg::OnInitDialog() {
 void CStatusDlg::OnStartMonitor() {
   m_link.SetPort(kStatusPort);
   if (!m_link.ConnectAddress(m_printerAddress)) {
-    MessageBox(Tr("获取数据失败!", "Get data failed!"), "Error", dk::Icon::Stop);
+    MessageBox(Text(msg::kGetDataFailed), "Error", dk::Icon::Stop);
     return;
   }
   EnableBoxes(true);

@@ -1,14 +1,14 @@
 // The main window of the printer utility: every choice the command handlers read, and the
-// handlers themselves (defined in the folder of the subsystem each belongs to).
+// handlers themselves (defined in the folder of the subsystem each belongs to). The declaration
+// lives apart from the shell so that those folders see the window without depending on the shell.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "dialogkit/dialog.h"
+#include "tillora/links/PortKind.h"
 #include "tillora/links/UsbLink.h"
-
-enum PortKind : std::int32_t { Enet = 0, Com = 1, Lpt = 2, Usb = 3 };
 
 class CPosDlg : public dk::CDialog {
  public:
@@ -28,7 +28,7 @@ class CPosDlg : public dk::CDialog {
   std::string m_comName;
   std::uint32_t m_baudRate = 0;
   CUsbLink m_usbLink;  // kept open between text prints, closed on device change
-  PortKind m_portKind = Enet;
+  PortKind m_portKind = PortKind::Enet;
   std::string m_model;
 
   // Framework overrides.
