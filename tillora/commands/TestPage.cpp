@@ -6,9 +6,8 @@
 
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
-#include "tillora/links/NetLink.h"
-#include "tillora/links/PortLink.h"
-#include "tillora/links/UsbLink.h"
+#include "tillora/links/DeliverCommand.h"
+#include "tillora/links/OpenAndWrite.h"
 #include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
@@ -16,44 +15,13 @@ namespace {
 
 constexpr int kPrinterAddress = 1003;
 
-enum class Sent { Whole, Failed, NoLink };
-
 // A link that did not connect or open is not reported: the page is then simply not printed.
-Sent SendPage(CPosDlg& dlg, const Bytes& page) {
-  const auto result = [](bool linked, bool written) {
-    if (!linked) return Sent::NoLink;
-    return written ? Sent::Whole : Sent::Failed;
-  };
-  switch (dlg.m_portKind) {
-    case Enet: {
-      std::uint32_t address = 0;
-      if (dlg.IpCtrl(kPrinterAddress).GetAddress(&address) == 0) return Sent::NoLink;
-      CNetLink link;
-      const bool linked = link.ConnectAddress(address);
-      return result(linked, linked && link.Send(page.data(), page.size()));
-    }
-    case Com: {
-      CPortLink link;
-      link.Open(dlg.m_comName, CPortLink::kComKinds);
-      const bool linked = link.SetBaudRate(dlg.m_baudRate);
-      return result(linked, linked && link.Write(page.data(), page.size()));
-    }
-    case Lpt: {
-      CPortLink link;
-      const bool linked = link.Open(dlg.m_lptName, CPortLink::kLptKinds);
-      return result(linked, linked && link.Write(page.data(), page.size()));
-    }
-    case Usb: {
-      // The printer driver lets one opener hold the node: the kept text-print link is used while
-      // it is open.
-      if (dlg.m_usbLink.IsOpen())
-        return result(true, dlg.m_usbLink.Write(page.data(), page.size()));
-      CUsbLink link;
-      const bool linked = link.Open();
-      return result(linked, linked && link.Write(page.data(), page.size()));
-    }
-  }
-  return Sent::NoLink;
+LinkResult SendPage(CPosDlg& dlg, const Bytes& page) {
+  std::uint32_t address = 0;
+  if (dlg.m_portKind == Enet && dlg.IpCtrl(kPrinterAddress).GetAddress(&address) == 0)
+    return LinkResult::NotOpened;
+  return OpenAndWrite(ChosenPort(dlg, address), dlg.m_usbLink, KeptUsb::IfOpen,
+                      {.strings = {page}});
 }
 
 }  // namespace
@@ -62,6 +30,6 @@ void CPosDlg::OnTraditionalChineseTest() {
   // The window's fields are not exchanged: the port and address are used as the window holds them.
   const platform::LocalTime now = platform::CurrentClock().Now();
   const Bytes page = BuildTestPage(now.year, now.month, now.day, now.hour, now.minute, now.second);
-  if (SendPage(*this, page) == Sent::Failed)
+  if (SendPage(*this, page) == LinkResult::WriteFailed)
     MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
 }

@@ -10,8 +10,8 @@
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
 #include "platform/text_codec.h"
-#include "tillora/links/NetLink.h"
-#include "tillora/links/PortLink.h"
+#include "tillora/links/DeliverCommand.h"
+#include "tillora/links/OpenAndWrite.h"
 #include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
 
@@ -37,85 +37,52 @@ std::int32_t JobsToSend(const CPosDlg& dlg) {
   return n >= CPosDlg::kRepeatMin && n <= CPosDlg::kRepeatMax ? n : 0;
 }
 
-void ShowConnectFailed(CPosDlg& dlg) {
-  dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
-}
-
 void ShowSendFailed(CPosDlg& dlg) {
   dlg.MessageBox(Tr("发送数据失败!", "Send datas failed!"), "Error", dk::Icon::Stop);
 }
 
-void PrintByNetwork(CPosDlg& dlg, const Bytes& job) {
+void ShowOpenFailed(CPosDlg& dlg) {
+  if (dlg.m_portKind == Enet)
+    dlg.MessageBox(Tr("连接失败,请检查IP是否正确!", "Connect failed!"), "Error", dk::Icon::Stop);
+  else
+    dlg.MessageBox(Tr("连接失败!", "Connect failed!"), "Error", dk::Icon::Stop);
+}
+
+// On the network the content is checked once the connection is made, and a blank one ends the
+// print there; off the network a blank content still sends the bare job.
+bool ContentGiven(CPosDlg& dlg) {
+  dlg.UpdateData(true);
+  if (!dlg.m_content.empty()) return true;
+  dlg.MessageBox(Tr("请输入要打印的内容!", "Please enter the content printed!"),
+                 Tr("提示", "PROMPT"), dk::Icon::Exclamation);
+  return false;
+}
+
+// A job that does not go out whole (the printer hung up, or took nothing for the link's deadline)
+// ends the print: the next repeat would otherwise follow a cut-off job. Never a SIGPIPE. On USB
+// the window keeps its link open between prints; a device change closes it when the printer has
+// gone, and so does a failed write, so the next print opens it afresh.
+void PrintJob(CPosDlg& dlg, const Bytes& job) {
   std::uint32_t address = 0;
-  dlg.IpCtrl(kPrinterAddressCtrl).GetAddress(&address);
-  if (address == 0) {
-    dlg.MessageBox(Tr("请输入一个有效IP地址!", "Please enter a valid IP address!"), "WARNING",
-                   dk::Icon::Exclamation);
-    return;
-  }
-  {
-    CNetLink link;
-    if (!link.ConnectAddress(address)) {
-      dlg.MessageBox(Tr("连接失败,请检查IP是否正确!", "Connect failed!"), "Error", dk::Icon::Stop);
+  if (dlg.m_portKind == Enet) {
+    dlg.IpCtrl(kPrinterAddressCtrl).GetAddress(&address);
+    if (address == 0) {
+      dlg.MessageBox(Tr("请输入一个有效IP地址!", "Please enter a valid IP address!"), "WARNING",
+                     dk::Icon::Exclamation);
       return;
     }
-    dlg.UpdateData(true);
-    if (dlg.m_content.empty()) {
-      dlg.MessageBox(Tr("请输入要打印的内容!", "Please enter the content printed!"),
-                     Tr("提示", "PROMPT"), dk::Icon::Exclamation);
-      return;
-    }
-    // A job that does not go out whole (the printer hung up, or took nothing for 5 s) ends the
-    // print: the next repeat would otherwise follow a cut-off job. Never a SIGPIPE.
-    for (std::int32_t i = 0, jobs = JobsToSend(dlg); i < jobs; ++i) {
-      if (!link.Send(job.data(), job.size())) {
-        ShowSendFailed(dlg);
-        return;
-      }
-      Sleep(kAfterJobMs);
-    }
   }
-  Sleep(kAfterPrintMs);
-}
-
-void PrintByPort(CPosDlg& dlg, const Bytes& job) {
-  const bool serial = dlg.m_portKind == Com;
-  CPortLink link;
-  if (!link.Open(serial ? dlg.m_comName : dlg.m_lptName,
-                 serial ? CPortLink::kComKinds : CPortLink::kLptKinds)) {
-    ShowConnectFailed(dlg);
-    return;
-  }
-  // A parallel port has no line settings; a serial one gets the rate and 8N1.
-  if (serial && !link.SetBaudRate(dlg.m_baudRate)) {
-    ShowConnectFailed(dlg);
-    return;
-  }
-  for (std::int32_t i = 0, jobs = JobsToSend(dlg); i < jobs; ++i) {
-    if (!link.Write(job.data(), job.size())) {
-      ShowSendFailed(dlg);
-      return;
-    }
-    Sleep(kAfterJobMs);
-  }
-  Sleep(kAfterPrintMs);
-}
-
-// The window keeps this link open between prints; a device change closes it when the printer
-// has gone, and so does a failed write, so the next print opens it afresh.
-void PrintByUsb(CPosDlg& dlg, const Bytes& job) {
-  if (!dlg.m_usbLink.IsOpen() && !dlg.m_usbLink.Open()) {
-    ShowConnectFailed(dlg);
-    return;
-  }
-  for (std::int32_t i = 0, jobs = JobsToSend(dlg); i < jobs; ++i) {
-    if (!dlg.m_usbLink.Write(job.data(), job.size())) {
-      ShowSendFailed(dlg);
-      return;
-    }
-    Sleep(kAfterJobMs);
-  }
-  Sleep(kAfterPrintMs);
+  WriteSteps steps{.strings = {job}, .times = JobsToSend(dlg), .afterEachMs = kAfterJobMs};
+  if (dlg.m_portKind == Enet) steps.whenOpen = [&] { return ContentGiven(dlg); };
+  steps.beforeClose = [&](LinkResult result) {
+    if (result == LinkResult::NotOpened) ShowOpenFailed(dlg);
+    if (result == LinkResult::WriteFailed) ShowSendFailed(dlg);
+    // Off the network the printer is given its time before the port is released.
+    if (result == LinkResult::Written && dlg.m_portKind != Enet) Sleep(kAfterPrintMs);
+  };
+  const LinkResult result =
+      OpenAndWrite(ChosenPort(dlg, address), dlg.m_usbLink, KeptUsb::Always, steps);
+  if (result == LinkResult::Written && dlg.m_portKind == Enet) Sleep(kAfterPrintMs);
 }
 
 }  // namespace
@@ -126,18 +93,7 @@ void CPosDlg::OnPrint() {
   const Bytes text = platform::ToGbk(m_content);
   const Bytes job =
       BuildTextPrintCommand(IsDlgButtonChecked(kHexCheck) == 1 ? ParseHexText(text) : text);
-  switch (m_portKind) {
-    case Enet:
-      PrintByNetwork(*this, job);
-      break;
-    case Com:
-    case Lpt:
-      PrintByPort(*this, job);
-      break;
-    case Usb:
-      PrintByUsb(*this, job);
-      break;
-  }
+  PrintJob(*this, job);
 }
 
 void CPosDlg::OnContentChange() {

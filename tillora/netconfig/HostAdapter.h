@@ -47,7 +47,7 @@ class CHostAdapter {
   CHostAdapter();
   // sysClassNet: where to look for a link's wireless side ("/sys/class/net" by default).
   explicit CHostAdapter(const std::string& sysClassNet);
-  virtual ~CHostAdapter();
+  ~CHostAdapter();
   CHostAdapter(const CHostAdapter&) = delete;
   CHostAdapter& operator=(const CHostAdapter&) = delete;
 

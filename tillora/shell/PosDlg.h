@@ -6,9 +6,8 @@
 #include <string>
 
 #include "dialogkit/dialog.h"
+#include "tillora/links/PrinterLink.h"
 #include "tillora/links/UsbLink.h"
-
-enum PortKind : std::int32_t { Enet = 0, Com = 1, Lpt = 2, Usb = 3 };
 
 class CPosDlg : public dk::CDialog {
  public:
