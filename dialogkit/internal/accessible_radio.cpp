@@ -1,10 +1,10 @@
-#include "dialogkit/accessible_radio.h"
+#include "dialogkit/internal/accessible_radio.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QRegularExpression>
 
-#include "dialogkit/control_factory.h"
+#include "dialogkit/internal/control_factory.h"
 
 namespace dk {
 

@@ -1,4 +1,4 @@
-#include "dialogkit/accessible_name.h"
+#include "dialogkit/internal/accessible_name.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "dialogkit/text_measure.h"
+#include "dialogkit/internal/text_measure.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "dialogkit/control_factory.h"
+#include "dialogkit/internal/control_factory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,8 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "dialogkit/accessible_radio.h"
-#include "dialogkit/edit_text.h"
+#include "dialogkit/internal/accessible_radio.h"
+#include "dialogkit/internal/edit_text.h"
 #include "dialogkit/ipaddress.h"
 
 namespace dk {

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "dialogkit/control.h"
+#include "dialogkit/internal/control.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_units.h"
 

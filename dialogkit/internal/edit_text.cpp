@@ -1,4 +1,4 @@
-#include "dialogkit/edit_text.h"
+#include "dialogkit/internal/edit_text.h"
 
 namespace dk {
 

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-#include "dialogkit/control.h"
+#include "dialogkit/internal/control.h"
 
 namespace dk {
 

@@ -1,4 +1,4 @@
-#include "dialogkit/key_map.h"
+#include "dialogkit/internal/key_map.h"
 
 #include <Qt>
 

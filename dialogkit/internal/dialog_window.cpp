@@ -1,4 +1,4 @@
-#include "dialogkit/dialog_window.h"
+#include "dialogkit/internal/dialog_window.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogkit/control_factory.h"
-#include "dialogkit/groups.h"
+#include "dialogkit/internal/control_factory.h"
+#include "dialogkit/internal/groups.h"
 #include "dialogkit/ipaddress.h"
-#include "dialogkit/key_map.h"
+#include "dialogkit/internal/key_map.h"
 
 namespace dk {
 

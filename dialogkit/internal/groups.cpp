@@ -1,4 +1,4 @@
-#include "dialogkit/groups.h"
+#include "dialogkit/internal/groups.h"
 
 namespace dk {
 
