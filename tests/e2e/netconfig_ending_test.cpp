@@ -25,7 +25,7 @@
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tillora/netconfig/ConfigGuard.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 

@@ -12,7 +12,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tillora/netconfig/HostAdapterGiveBack.h"
+#include "tillora/hostnet/HostAdapterGiveBack.h"
 #include "tillora/shell/PosDlg.h"
 
 namespace {

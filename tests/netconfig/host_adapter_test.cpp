@@ -20,7 +20,7 @@
 #include "platform/unique_fd.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "dialogkit/dialog.h"
 #include "tillora/links/NetLink.h"
 #include "tillora/netconfig/ConfigGuard.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/shell/Lang.h"
 

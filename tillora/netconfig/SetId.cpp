@@ -7,7 +7,7 @@
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
 #include "tillora/links/NetLink.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/shell/Lang.h"

@@ -2,7 +2,7 @@
 
 #include "dialogkit/ddx.h"
 #include "dialogkit/ipaddress.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/resources/icon.h"
 #include "tillora/resources/strings.h"
 #include "tillora/resources/templates.h"

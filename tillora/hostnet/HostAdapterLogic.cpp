@@ -1,4 +1,4 @@
-#include "tillora/netconfig/HostAdapterLogic.h"
+#include "tillora/hostnet/HostAdapterLogic.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 #include "platform/capability.h"
 #include "platform/net_helper_client.h"
 #include "platform/netlink.h"
-#include "tillora/netconfig/HostAdapterGiveBack.h"
+#include "tillora/hostnet/HostAdapterGiveBack.h"
 
 namespace {
 

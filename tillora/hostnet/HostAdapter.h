@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/netlink.h"
-#include "tillora/netconfig/HostAdapterLogic.h"
+#include "tillora/hostnet/HostAdapterLogic.h"
 
 // Seconds a temporary address lives unless given back; a shorter value makes tests of a killed
 // program quick. Taken between 10 and 3600; unset or anything else gives 60.

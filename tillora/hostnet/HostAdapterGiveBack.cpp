@@ -1,4 +1,4 @@
-#include "tillora/netconfig/HostAdapterGiveBack.h"
+#include "tillora/hostnet/HostAdapterGiveBack.h"
 
 #include <pthread.h>
 #include <signal.h>
