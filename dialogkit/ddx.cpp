@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "dialogkit/internal/ddx_failure.h"
 #include "dialogkit/dialog.h"
+#include "dialogkit/internal/ddx_failure.h"
 #include "dialogkit/internal/dialog_window.h"
 #include "dialogkit/internal/groups.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogkit/internal/accessible_name.h"
 #include "dialogkit/dialog.h"
+#include "dialogkit/internal/accessible_name.h"
 #include "dialogkit/internal/dialog_window.h"
 
 namespace dk {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogkit/internal/accessible_name.h"
 #include "dialogkit/dialog.h"
+#include "dialogkit/internal/accessible_name.h"
 #include "dialogkit/internal/dialog_window.h"
 #include "dialogkit/internal/edit_text.h"
 #include "dialogkit/ipaddress.h"

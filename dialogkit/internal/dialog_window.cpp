@@ -18,8 +18,8 @@
 
 #include "dialogkit/internal/control_factory.h"
 #include "dialogkit/internal/groups.h"
-#include "dialogkit/ipaddress.h"
 #include "dialogkit/internal/key_map.h"
+#include "dialogkit/ipaddress.h"
 
 namespace dk {
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
-#include "dialogkit/internal/control.h"
 #include "dialogkit/dialog.h"
 #include "dialogkit/dialog_units.h"
+#include "dialogkit/internal/control.h"
 
 class QEventLoop;
 class QMenu;

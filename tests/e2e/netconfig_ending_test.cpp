@@ -24,8 +24,8 @@
 #include "tests/printer-sim/sim_harness.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
-#include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/hostnet/HostAdapter.h"
+#include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/shell/PosDlg.h"
 

@@ -1,6 +1,6 @@
 #include "dialogkit/ipaddress.h"
-#include "tillora/links/NetLink.h"
 #include "tillora/hostnet/HostAdapter.h"
+#include "tillora/links/NetLink.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/shell/Lang.h"
 #include "tillora/shell/PosDlg.h"
