@@ -7,7 +7,7 @@
 
 #include "dialogkit/layout_check.h"
 #include "quellin/resources/strings.h"
-#include "quellin/ui/AboutDlg.h"
+#include "quellin/shell/AboutDlg.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/quellin/quellin_fixture.h"
 

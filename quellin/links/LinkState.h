@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/serial.h"
-#include "quellin/link/LinkHandle.h"
+#include "quellin/links/LinkHandle.h"
 
 // The open port or device; zero when none, the invalid-handle value after a failed USB open.
 extern CLinkHandle g_hLink;

@@ -1,4 +1,4 @@
-#include "quellin/link/LinkState.h"
+#include "quellin/links/LinkState.h"
 
 CLinkHandle g_hLink;
 bool g_bConnected = false;

@@ -1,4 +1,4 @@
-#include "quellin/link/LinkIo.h"
+#include "quellin/links/LinkIo.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

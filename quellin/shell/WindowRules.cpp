@@ -1,4 +1,4 @@
-#include "quellin/ui/WindowRules.h"
+#include "quellin/shell/WindowRules.h"
 
 #include "quellin/resources/strings.h"
 

@@ -1,4 +1,4 @@
-#include "quellin/ui/AboutDlg.h"
+#include "quellin/shell/AboutDlg.h"
 
 #include "quellin/resources/icon.h"
 #include "quellin/resources/templates.h"

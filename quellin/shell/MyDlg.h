@@ -1,5 +1,5 @@
 // The Bluetooth tool's window (template 102): the port choice, the Connection toggle, the three
-// module commands and Exit. The link it works on is program-wide (quellin/link/LinkState.h).
+// module commands and Exit. The link it works on is program-wide (quellin/links/LinkState.h).
 #pragma once
 
 #include <QIcon>

@@ -1,13 +1,13 @@
 // The three module commands: set the Bluetooth name, set the pairing password, ask for the
 // pairing password. Each goes out on the open link, which is closed and reopened around it.
 #include "platform/text_codec.h"
-#include "quellin/link/LinkIo.h"
-#include "quellin/link/LinkState.h"
+#include "quellin/links/LinkIo.h"
+#include "quellin/links/LinkState.h"
 #include "quellin/protocol/ModuleAnswer.h"
 #include "quellin/protocol/ModuleCommands.h"
 #include "quellin/resources/strings.h"
 #include "quellin/resources/templates.h"
-#include "quellin/ui/MyDlg.h"
+#include "quellin/shell/MyDlg.h"
 
 namespace {
 

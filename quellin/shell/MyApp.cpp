@@ -1,9 +1,9 @@
-#include "quellin/ui/MyApp.h"
+#include "quellin/shell/MyApp.h"
 
 #include <QCoreApplication>
 
 #include "quellin/resources/strings.h"
-#include "quellin/ui/MyDlg.h"
+#include "quellin/shell/MyDlg.h"
 
 CMyApp& TheApp() {
   static CMyApp app;

@@ -1,4 +1,4 @@
-#include "quellin/link/LinkHandle.h"
+#include "quellin/links/LinkHandle.h"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
-#include "quellin/ui/MyDlg.h"
+#include "quellin/shell/MyDlg.h"
 
 #include <QComboBox>
 
 #include "dialogkit/ddx.h"
-#include "quellin/link/LinkState.h"
+#include "quellin/links/LinkState.h"
 #include "quellin/resources/icon.h"
 #include "quellin/resources/strings.h"
 #include "quellin/resources/templates.h"
-#include "quellin/ui/AboutDlg.h"
-#include "quellin/ui/WindowRules.h"
+#include "quellin/shell/AboutDlg.h"
+#include "quellin/shell/WindowRules.h"
 
 namespace {
 

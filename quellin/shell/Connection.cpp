@@ -1,13 +1,13 @@
 // The Connection button: connects to the chosen serial port or to the first USB printer, or
 // disconnects. The module commands call it twice in a row to close and reopen the link.
 #include "platform/usb_sysfs.h"
-#include "quellin/link/LinkIo.h"
-#include "quellin/link/LinkState.h"
+#include "quellin/links/LinkIo.h"
+#include "quellin/links/LinkState.h"
 #include "quellin/protocol/BaudRate.h"
 #include "quellin/resources/strings.h"
 #include "quellin/resources/templates.h"
-#include "quellin/ui/MyDlg.h"
-#include "quellin/ui/WindowRules.h"
+#include "quellin/shell/MyDlg.h"
+#include "quellin/shell/WindowRules.h"
 
 namespace {
 

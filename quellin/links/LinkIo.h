@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/serial.h"
-#include "quellin/link/LinkHandle.h"
+#include "quellin/links/LinkHandle.h"
 
 // Opens the port named as typed (COMn is /dev/ttyS(n-1), a name starting with '/' is a path,
 // any other name is under /dev) for this process alone. Only an existing serial line (a tty, as
