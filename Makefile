@@ -6,6 +6,7 @@
 # make uninstall   remove what the last make install put in place
 # make package     build the programs and a Debian package of them (in build/)
 # make fuzz        build the fuzz targets with clang and run each FUZZ_SECONDS (default 60)
+# make format      clang-format (the root .clang-format) on every tracked .cpp and .h
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD ?= build
