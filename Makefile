@@ -7,6 +7,7 @@
 # make package     build the programs and a Debian package of them (in build/)
 # make fuzz        build the fuzz targets with clang and run each FUZZ_SECONDS (default 60)
 # make bench       install what is missing, build, run the benchmarks (about 3 minutes), print one table
+# make format      clang-format (the root .clang-format) on every tracked .cpp and .h
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD ?= build

@@ -5,10 +5,10 @@
 #include <climits>
 #include <string>
 
-#include "dialogkit/ddx_failure.h"
 #include "dialogkit/dialog.h"
-#include "dialogkit/dialog_window.h"
-#include "dialogkit/groups.h"
+#include "dialogkit/internal/ddx_failure.h"
+#include "dialogkit/internal/dialog_window.h"
+#include "dialogkit/internal/groups.h"
 
 namespace dk {
 

@@ -11,8 +11,8 @@
 #include "dialogkit/app.h"
 #include "dialogkit/busy_cursor.h"
 #include "dialogkit/ddx.h"
-#include "dialogkit/ddx_failure.h"
-#include "dialogkit/dialog_window.h"
+#include "dialogkit/internal/ddx_failure.h"
+#include "dialogkit/internal/dialog_window.h"
 
 namespace dk {
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dialogkit/accessible_name.h"
 #include "dialogkit/dialog.h"
-#include "dialogkit/dialog_window.h"
-#include "dialogkit/edit_text.h"
+#include "dialogkit/internal/accessible_name.h"
+#include "dialogkit/internal/dialog_window.h"
+#include "dialogkit/internal/edit_text.h"
 #include "dialogkit/ipaddress.h"
 
 namespace dk {

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "dialogkit/dialog_window.h"
-#include "dialogkit/text_measure.h"
+#include "dialogkit/internal/dialog_window.h"
+#include "dialogkit/internal/text_measure.h"
 
 namespace dk {
 

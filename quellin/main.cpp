@@ -1,4 +1,4 @@
-#include "quellin/ui/MyApp.h"
+#include "quellin/shell/MyApp.h"
 
 int main(int argc, char** argv) {
   return TheApp().Run(argc, argv);

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <cstdio>
 
-#include "quellin/ui/AboutDlg.h"
-#include "quellin/ui/MyDlg.h"
+#include "quellin/shell/AboutDlg.h"
+#include "quellin/shell/MyDlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -12,7 +12,7 @@
 
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
-#include "tillora/netconfig/HostAdapterGiveBack.h"
+#include "tillora/hostnet/HostAdapterGiveBack.h"
 #include "tillora/resources/ids.h"
 #include "tillora/window/PosDlg.h"
 

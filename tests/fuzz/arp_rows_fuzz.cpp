@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tillora/netconfig/HostAdapterLogic.h"
+#include "tillora/hostnet/HostAdapterLogic.h"
 
 using namespace hostadapter;
 

@@ -1,7 +1,7 @@
 // The adapter choice, dotted-text parsing, subnet tests and ARP row matching, over given lists.
 #include <gtest/gtest.h>
 
-#include "tillora/netconfig/HostAdapterLogic.h"
+#include "tillora/hostnet/HostAdapterLogic.h"
 
 namespace ha = hostadapter;
 

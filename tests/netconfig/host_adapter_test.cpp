@@ -21,7 +21,7 @@
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/temp_dir.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/hostnet/HostAdapter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "quellin/protocol/BaudRate.h"
 #include "quellin/protocol/ModuleAnswer.h"
 #include "quellin/protocol/ModuleCommands.h"
-#include "quellin/ui/WindowRules.h"
+#include "quellin/shell/WindowRules.h"
 #include "tests/support/bytes.h"
 
 namespace {

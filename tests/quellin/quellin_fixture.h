@@ -19,10 +19,10 @@
 #include "dialogkit/dialog.h"
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
-#include "quellin/link/LinkState.h"
+#include "quellin/links/LinkState.h"
 #include "quellin/resources/templates.h"
-#include "quellin/ui/MyDlg.h"
-#include "quellin/ui/WindowRules.h"
+#include "quellin/shell/MyDlg.h"
+#include "quellin/shell/WindowRules.h"
 
 namespace qtest {
 

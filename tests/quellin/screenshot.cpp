@@ -6,7 +6,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "quellin/ui/MyDlg.h"
+#include "quellin/shell/MyDlg.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

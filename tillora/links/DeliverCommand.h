@@ -2,8 +2,10 @@
 // chosen port kind, the byte strings written in order, the link closed, failures shown.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
+#include "tillora/links/PrinterLink.h"
 #include "tillora/protocol/Bytes.h"
 
 class CPosDlg;
@@ -17,3 +19,6 @@ using ByteString = Bytes;
 // waitMs: a wait after the delivery on every path (after its message, if any): on Enet it is taken
 // while the connection is still open, on COM, LPT and USB after the port was closed.
 void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs = 0);
+
+// The window's port choice and names, with the printer's address as the caller read it.
+PortChoice ChosenPort(const CPosDlg& dlg, std::uint32_t address);

@@ -59,7 +59,8 @@ bool CNetLink::Receive(void* buffer, std::size_t* count) {
   return platform::TcpReceiveOnce(m_socket.get(), buffer, count, nullptr);
 }
 
-void CNetLink::Close() {
+bool CNetLink::Close() {
   m_socket.reset();
   m_connected = false;
+  return true;
 }

@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "tillora/links/PrinterLink.h"
 
-class CNetLink {
+class CNetLink final : public PrinterLink {
  public:
   CNetLink();
-  virtual ~CNetLink();
+  ~CNetLink() override;
   CNetLink(const CNetLink&) = delete;
   CNetLink& operator=(const CNetLink&) = delete;
 
@@ -21,7 +22,12 @@ class CNetLink {
   // True when every byte was taken; false when the printer took nothing for 5 s, or hung up.
   bool Send(const void* bytes, std::size_t length);
   bool Receive(void* buffer, std::size_t* count);
-  void Close();
+  bool Close() override;
+
+  // As a printer link: connects to choice.address on the port set, writes by Send.
+  bool Open(const PortChoice& choice) override { return ConnectAddress(choice.address); }
+  bool Write(const void* bytes, std::size_t length) override { return Send(bytes, length); }
+  bool IsOpen() const override { return m_connected; }
 
   std::uint16_t port() const { return m_port; }
   bool holdsSocket() const { return m_socket.valid(); }

@@ -36,6 +36,13 @@ bool CPortLink::Write(const void* bytes, std::size_t length) {
   return platform::WriteAll(m_hPort.get(), bytes, length, WriteDeadlineMs(length), nullptr);
 }
 
-void CPortLink::Close() {
+bool CPortLink::Open(const PortChoice& choice) {
+  if (choice.kind == PortKind::Lpt) return Open(choice.lptName, kLptKinds);
+  Open(choice.comName, kComKinds);
+  return SetBaudRate(choice.baudRate);
+}
+
+bool CPortLink::Close() {
   platform::CloseCharDevice(m_hPort);
+  return true;
 }

@@ -7,11 +7,12 @@
 
 #include "platform/device_kind.h"
 #include "platform/unique_fd.h"
+#include "tillora/links/PrinterLink.h"
 
-class CPortLink {
+class CPortLink final : public PrinterLink {
  public:
   CPortLink();
-  virtual ~CPortLink();
+  ~CPortLink() override;
   CPortLink(const CPortLink&) = delete;
   CPortLink& operator=(const CPortLink&) = delete;
 
@@ -27,9 +28,12 @@ class CPortLink {
   bool SetBaudRate(std::uint32_t baud);  // 8N1, flow control kept; fails on a non-tty
   // True when every byte was handed to the driver within WriteDeadlineMs(length): a printer that
   // is out of paper or offline fails the write instead of freezing the window.
-  bool Write(const void* bytes, std::size_t length);
-  void Close();
-  bool IsOpen() const { return m_hPort.valid(); }
+  bool Write(const void* bytes, std::size_t length) override;
+  bool Close() override;
+  bool IsOpen() const override { return m_hPort.valid(); }
+  // As a printer link: COM opens choice.comName and sets choice.baudRate (a port that did not open
+  // fails there too), LPT opens choice.lptName.
+  bool Open(const PortChoice& choice) override;
   // 1000 ms per byte plus 1000 ms, as a serial port's write time-outs give, at most 60 s.
   static std::uint64_t WriteDeadlineMs(std::size_t length);
 

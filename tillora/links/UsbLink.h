@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "tillora/links/PrinterLink.h"
 
-class CUsbLink {
+class CUsbLink final : public PrinterLink {
  public:
   CUsbLink();
-  virtual ~CUsbLink();
+  ~CUsbLink() override;
   CUsbLink(const CUsbLink&) = delete;
   CUsbLink& operator=(const CUsbLink&) = delete;
 
@@ -19,10 +20,12 @@ class CUsbLink {
   // True when every byte was taken within the printer write deadline. A write that fails closes
   // the link: the printer node is then unusable (unplugged, or a driver error), and the next
   // open finds the printer afresh.
-  bool Write(const void* bytes, std::size_t length);
-  bool IsOpen() const { return m_hDevice.valid(); }
+  bool Write(const void* bytes, std::size_t length) override;
+  bool IsOpen() const override { return m_hDevice.valid(); }
   bool IsDetached() const;
-  bool Close();
+  bool Close() override;
+  // As a printer link: the window's choices play no part, the printer is found by its ids.
+  bool Open(const PortChoice&) override { return Open(); }
   std::int32_t index() const { return m_index; }
   // The match rule: characters 8 to 24 of the interface path are "vid_067b&pid_2305" exactly.
   static bool IsPrinterPath(const std::string& path);

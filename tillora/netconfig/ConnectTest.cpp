@@ -1,6 +1,6 @@
 #include "dialogkit/ipaddress.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/links/NetLink.h"
-#include "tillora/netconfig/HostAdapter.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/resources/ids.h"
 #include "tillora/resources/messages.h"

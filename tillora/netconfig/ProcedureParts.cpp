@@ -1,9 +1,9 @@
 #include "tillora/netconfig/ProcedureParts.h"
 
 #include "dialogkit/dialog.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/links/NetLink.h"
 #include "tillora/netconfig/ConfigGuard.h"
-#include "tillora/netconfig/HostAdapter.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/resources/messages.h"
 

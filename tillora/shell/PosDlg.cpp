@@ -2,8 +2,8 @@
 
 #include "dialogkit/ddx.h"
 #include "dialogkit/ipaddress.h"
-#include "dialogkit/key_map.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "dialogkit/virtual_keys.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/protocol/Barcode.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/icon.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tillora/netconfig/HostAdapterGiveBack.h"
+#include "tillora/hostnet/HostAdapterGiveBack.h"
 #include "tillora/shell/PosApp.h"
 
 int main(int argc, char** argv) {

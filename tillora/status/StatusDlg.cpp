@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dialogkit/key_map.h"
+#include "dialogkit/virtual_keys.h"
 #include "platform/clock.h"
 #include "tillora/protocol/Status.h"
 #include "tillora/resources/messages.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogkit/dialog.h"
-#include "tillora/links/PortKind.h"
+#include "tillora/links/PrinterLink.h"
 #include "tillora/links/UsbLink.h"
 
 class CPosDlg : public dk::CDialog {

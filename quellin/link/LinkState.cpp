@@ -1,7 +1,0 @@
-#include "quellin/link/LinkState.h"
-
-CLinkHandle g_hLink;
-bool g_bConnected = false;
-platform::SerialLine g_dcb;
-CommTimeouts g_timeouts;
-std::optional<FontDescription> g_titleFont;

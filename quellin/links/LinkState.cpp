@@ -1,0 +1,7 @@
+#include "quellin/links/LinkState.h"
+
+CLinkHandle g_hLink;
+bool g_bConnected = false;
+platform::SerialLine g_dcb;
+CommTimeouts g_timeouts;
+std::optional<FontDescription> g_titleFont;

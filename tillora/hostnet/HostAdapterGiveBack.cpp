@@ -1,0 +1,102 @@
+#include "tillora/hostnet/HostAdapterGiveBack.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/net_helper_client.h"
+
+namespace giveback {
+namespace {
+
+std::vector<Held>& Records() {
+  static std::vector<Held> records;
+  return records;
+}
+bool g_accepting = true;
+
+bool Same(const Held& a, const Held& b) {
+  return a.ifindex == b.ifindex && a.address == b.address && a.prefixLength == b.prefixLength;
+}
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+[[noreturn]] void GiveBackAndEnd(int sig) {
+  // Held until the process is gone: the user-interface thread can add nothing after this.
+  Lock().lock();
+  g_accepting = false;
+  {
+    platform::Netlink nl;
+    for (const Held& h : Records()) {
+      if (h.helper.empty()) {
+        nl.DeleteIpv4Address(h.ifindex, h.address, h.prefixLength, nullptr);
+      } else {
+        const auto& a = h.address;
+        platform::NetHelperClient(h.helper).Run(
+            {"remove", h.ifname,
+             std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+                 std::to_string(a[3]) + "/" + std::to_string(h.prefixLength)},
+            nullptr);
+      }
+    }
+  }
+  Records().clear();
+  // End as the signal's default would have: the parent sees which signal it was.
+  signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
+
+std::mutex& Lock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+bool Accepting() {
+  return g_accepting;
+}
+
+void Record(const Held& held) {
+  Records().push_back(held);
+}
+
+void Forget(const Held& held) {
+  auto& r = Records();
+  r.erase(std::remove_if(r.begin(), r.end(), [&](const Held& h) { return Same(h, held); }),
+          r.end());
+}
+
+bool StartGiveBackOnSignals(std::string* error) {
+  const sigset_t set = EndingSignals();
+  if (int rc = pthread_sigmask(SIG_BLOCK, &set, nullptr); rc != 0) {
+    if (error) *error = std::string("blocking the ending signals: ") + std::strerror(rc);
+    return false;
+  }
+  std::thread([set] {
+    int sig = 0;
+    while (sigwait(&set, &sig) != 0) {
+    }
+    GiveBackAndEnd(sig);
+  }).detach();
+  return true;
+}
+
+}  // namespace giveback
