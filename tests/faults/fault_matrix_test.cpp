@@ -8,6 +8,8 @@
 // With FAULT_MATRIX_TABLE set, every run appends its line of a markdown table to that file.
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -72,6 +74,12 @@ const Box kSetIpConnectFailed{"Error", "连接失败!请检查打印机IP或者�
 const Box kSetIdConnectFailed{"ERROR", "连接打印机失败!\n请检查打印机IP或者类型是否正确!",
                               "Connect failed!\nMake sure the IP and type of printer is correct!",
                               dk::Icon::Stop};
+const Box kSetIpNotConfirmed{"Error", "重设IP失败!\n\n请检查打印机型号是否选择正确!",
+                             "Reset IP failed!\n\nCheck the  printer's type is correct or not!",
+                             dk::Icon::Stop};
+const Box kSetIdNotConfirmed{"Error", "重设ID失败!\n\n请检查打印机类型是否正确!",
+                             "Reset ID failed!\n\nMake sure the printer's type is correct!",
+                             dk::Icon::Stop};
 const Box kNoNetworkRight{
     "Error",
     "更改网络配置需要 CAP_NET_ADMIN 权限, 而 Tillora 没有该权限。未做任何更改, 也未向打印机发送任何"
@@ -182,7 +190,8 @@ const Cell kCells[] = {
     {"net_neverreads_testpage", Handler::TestPage, Port::Net, Fault::NeverReads, nullptr, 300, 0},
     {"net_neverreads_drawermode", Handler::DrawerMode, Port::Net, Fault::NeverReads, nullptr, 300,
      0},
-    // 16 MiB of text cannot all go: the send gives up after 5 s without progress.
+    // 16 MiB of text (64 repeats of 256 KiB) cannot all go: the send gives up after 5 s without
+    // progress.
     {"net_neverreads_textprint", Handler::TextPrint, Port::Net, Fault::NeverReads, &kSendFailed,
      5000, 4900},
     {"net_resetmidsend_textprint", Handler::TextPrint, Port::Net, Fault::ResetMidSend, &kSendFailed,
@@ -366,6 +375,16 @@ const Cell kCells[] = {
      2000, 0},
     {"cfg_wrongport_setid", Handler::SetId, Port::Cable, Fault::WrongPort, &kSetIdConnectFailed,
      1000, 0},
+    // A printer that takes the command but does nothing with it: the IP reset finds nobody at
+    // the new address (after a second), the ID reset finds the old hardware address.
+    {"cfg_neverreads_setip", Handler::SetIp, Port::Cable, Fault::NeverReads, &kSetIpNotConfirmed,
+     1000, 950},
+    {"cfg_neverreads_setid", Handler::SetId, Port::Cable, Fault::NeverReads, &kSetIdNotConfirmed,
+     300, 0},
+    {"cfg_closeaftern_setip", Handler::SetIp, Port::Cable, Fault::CloseAfterN, &kSetIpNotConfirmed,
+     1000, 950},
+    {"cfg_closeaftern_setid", Handler::SetId, Port::Cable, Fault::CloseAfterN, &kSetIdNotConfirmed,
+     300, 0},
     {"cfg_blackhole_setip", Handler::SetIp, Port::Cable, Fault::BlackHole, &kSetIpConnectFailed,
      2000, 1900},
     {"cfg_blackhole_setid", Handler::SetId, Port::Cable, Fault::BlackHole, &kSetIdConnectFailed,
@@ -580,6 +599,8 @@ class World {
     std::vector<std::string> options = {"--bind", "10.1.2.40"};
     if (cell_.fault == Fault::WrongPort)
       options.insert(options.end(), {"--port-print", "9101", "--port-config", "4001"});
+    if (cell_.fault == Fault::NeverReads) options.push_back("--no-read");
+    if (cell_.fault == Fault::CloseAfterN) options.insert(options.end(), {"--close-after", "1"});
     sim_ = std::make_unique<testsim::SimProcess>(
         options, std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
@@ -630,8 +651,8 @@ bool AllStatusBoxesDisabled(const dk::CDialog& d) {
 
 std::string BigContent() {
   std::string content;
-  content.reserve(1 << 20);
-  for (int line = 0; line < 8192; ++line) content += std::string(126, 'x') + "\r\n";  // 1 MiB
+  content.reserve(1 << 18);
+  for (int line = 0; line < 2048; ++line) content += std::string(126, 'x') + "\r\n";  // 256 KiB
   return content;
 }
 
@@ -645,7 +666,7 @@ void PrepareForm(const Cell& c, MainWindow& w) {
         c.port == Port::Net && (c.fault == Fault::NeverReads || c.fault == Fault::ResetMidSend ||
                                 c.fault == Fault::CloseAfterN);
     w.SetContent(big ? BigContent() : "A");
-    w.SetRepeat(big ? "16" : "1");
+    w.SetRepeat(big ? "64" : "1");
   }
 }
 
@@ -766,9 +787,16 @@ void Record(const CellRun& run, const std::string& shown, double took,
   if (!path || !*path) return;
   const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string text = line.str();
-  if (write(fd, text.data(), text.size()) < 0) {
-  }
+  // The first process to write puts the header in; the lock keeps the others out meanwhile.
+  flock(fd, LOCK_EX);
+  std::string text = line.str();
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && st.st_size == 0)
+    text =
+        "| cell | port | language | box | ms | bound ms | descriptors | threads | Qt timers | "
+        "timerfds | network | result |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n" +
+        text;
+  if (write(fd, text.data(), text.size()) < 0) ADD_FAILURE() << "could not write " << path;
   close(fd);
 }
 
