@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialogkit/dialog.h"
@@ -154,6 +155,9 @@ constexpr int kBarcodeBytes = 7;
 constexpr int kModeBytes = 4;
 constexpr int kTextABytes = 4;  // ESC @ "A" LF
 
+// How long a write waits on a full line before the far side of the port goes away.
+constexpr int kFarSideGoesAfterMs = 200;
+
 const Cell kCells[] = {
     // The network printer on the private loopback.
     {"net_refused_cutter", Handler::Cutter, Port::Net, Fault::Refused, &kNetConnectFailed, 1000, 0},
@@ -233,17 +237,17 @@ const Cell kCells[] = {
     {"com_notchardev_drawermode", Handler::DrawerMode, Port::Com, Fault::NotCharDevice,
      &kPortConnectFailed, 200, 0},
     {"com_vanish_cutter", Handler::Cutter, Port::Com, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"com_vanish_opdrawer", Handler::OpDrawer, Port::Com, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"com_vanish_barcode", Handler::Barcode, Port::Com, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"com_vanish_textprint", Handler::TextPrint, Port::Com, Fault::VanishMidWrite, &kSendFailed,
-     1000, 250},
+     1000, kFarSideGoesAfterMs},
     {"com_vanish_testpage", Handler::TestPage, Port::Com, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"com_vanish_drawermode", Handler::DrawerMode, Port::Com, Fault::VanishMidWrite, &kSendFailed,
-     1000, 250},
+     1000, kFarSideGoesAfterMs},
     {"com_neverdrains_cutter", Handler::Cutter, Port::Com, Fault::NeverDrains, &kSendFailed,
      Deadline(kCutBytes), Deadline(kCutBytes) - 50},
     {"com_neverdrains_opdrawer", Handler::OpDrawer, Port::Com, Fault::NeverDrains, &kSendFailed,
@@ -288,17 +292,17 @@ const Cell kCells[] = {
     {"lpt_notchardev_drawermode", Handler::DrawerMode, Port::Lpt, Fault::NotCharDevice,
      &kPortConnectFailed, 200, 0},
     {"lpt_vanish_cutter", Handler::Cutter, Port::Lpt, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"lpt_vanish_opdrawer", Handler::OpDrawer, Port::Lpt, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"lpt_vanish_barcode", Handler::Barcode, Port::Lpt, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"lpt_vanish_textprint", Handler::TextPrint, Port::Lpt, Fault::VanishMidWrite, &kSendFailed,
-     1000, 250},
+     1000, kFarSideGoesAfterMs},
     {"lpt_vanish_testpage", Handler::TestPage, Port::Lpt, Fault::VanishMidWrite, &kSendFailed, 1000,
-     250},
+     kFarSideGoesAfterMs},
     {"lpt_vanish_drawermode", Handler::DrawerMode, Port::Lpt, Fault::VanishMidWrite, &kSendFailed,
-     1000, 250},
+     1000, kFarSideGoesAfterMs},
     {"lpt_neverdrains_cutter", Handler::Cutter, Port::Lpt, Fault::NeverDrains, &kSendFailed,
      Deadline(kCutBytes), Deadline(kCutBytes) - 50},
     {"lpt_neverdrains_opdrawer", Handler::OpDrawer, Port::Lpt, Fault::NeverDrains, &kSendFailed,
@@ -342,17 +346,17 @@ const Cell kCells[] = {
     {"usb_unplugbetween_drawermode", Handler::DrawerMode, Port::Usb, Fault::UnplugBetween,
      &kSendFailed, 200, 0},
     {"usb_unplugmidwrite_cutter", Handler::Cutter, Port::Usb, Fault::UnplugMidWrite, &kSendFailed,
-     1000, 250},
+     1000, kFarSideGoesAfterMs},
     {"usb_unplugmidwrite_opdrawer", Handler::OpDrawer, Port::Usb, Fault::UnplugMidWrite,
-     &kSendFailed, 1000, 250},
+     &kSendFailed, 1000, kFarSideGoesAfterMs},
     {"usb_unplugmidwrite_barcode", Handler::Barcode, Port::Usb, Fault::UnplugMidWrite, &kSendFailed,
-     1000, 250},
+     1000, kFarSideGoesAfterMs},
     {"usb_unplugmidwrite_textprint", Handler::TextPrint, Port::Usb, Fault::UnplugMidWrite,
-     &kSendFailed, 1000, 250},
+     &kSendFailed, 1000, kFarSideGoesAfterMs},
     {"usb_unplugmidwrite_testpage", Handler::TestPage, Port::Usb, Fault::UnplugMidWrite,
-     &kSendFailed, 1000, 250},
+     &kSendFailed, 1000, kFarSideGoesAfterMs},
     {"usb_unplugmidwrite_drawermode", Handler::DrawerMode, Port::Usb, Fault::UnplugMidWrite,
-     &kSendFailed, 1000, 250},
+     &kSendFailed, 1000, kFarSideGoesAfterMs},
 
     // Network configuration, with a printer answering at 10.1.2.40 behind the computer's adapter.
     {"cfg_noright_connecttest", Handler::ConnectTest, Port::Cable, Fault::NoRight,
@@ -496,8 +500,15 @@ class World {
   // Right before the command: the far side that goes away in the middle of the write.
   void Start() {
     if (cell_.fault == Fault::VanishMidWrite || cell_.fault == Fault::UnplugMidWrite) {
-      later_ = std::make_unique<faulttest::LaterOnAnotherThread>(
-          300, [this] { printer_->pty.CloseMaster(); });
+      // Once the program holds the port and its write has had a moment to wait, the far side
+      // goes. Waiting for the open first keeps a slow start from turning this into "absent".
+      later_ = std::make_unique<faulttest::LaterOnAnotherThread>(0, [this] {
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (!HoldsOpen(printer_->pty.path()) && Clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFarSideGoesAfterMs));
+        printer_->pty.CloseMaster();
+      });
     }
   }
 
@@ -617,6 +628,9 @@ class World {
   }
 
   const Cell& cell_;
+  // The printer's namespace outlives the printer running in it.
+  std::unique_ptr<testnet::NamedNetns> ns_;
+  std::unique_ptr<testnet::VethPair> cable_;
   std::unique_ptr<testsim::SimProcess> sim_;
   std::unique_ptr<faulttest::FullBacklogListener> blackHole_;
   std::unique_ptr<faulttest::ResettingPeer> resetter_;
@@ -624,8 +638,6 @@ class World {
   std::unique_ptr<testusb::FakeUsbTree> usbEmpty_;
   std::unique_ptr<faulttest::HeldByAnotherProcess> holder_;
   std::unique_ptr<faulttest::LaterOnAnotherThread> later_;
-  std::unique_ptr<testnet::NamedNetns> ns_;
-  std::unique_ptr<testnet::VethPair> cable_;
   std::string regularFile_;
 };
 
