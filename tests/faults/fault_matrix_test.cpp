@@ -8,8 +8,6 @@
 // With FAULT_MATRIX_TABLE set, every run appends its line of a markdown table to that file.
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -19,7 +17,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +27,7 @@
 #include "tests/commands/deliver_fixture.h"
 #include "tests/faults/fault_parts.h"
 #include "tests/faults/process_probe.h"
+#include "tests/faults/result_table.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tillora/links/NetLink.h"
@@ -767,49 +765,13 @@ std::vector<CellRun> AllRuns() {
   return runs;
 }
 
-std::string Oneline(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\n') {
-      out += "\\n";
-    } else if (ch == '|') {
-      out += "\\|";
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-// One line of the result table, appended to FAULT_MATRIX_TABLE when it is set (one write, so
-// lines of processes running side by side do not mix).
+// One line of the result table.
 void Record(const CellRun& run, const std::string& shown, double took,
-            const ProcessSnapshot& before, const ProcessSnapshot& after, bool netSame,
-            bool passed) {
-  std::ostringstream line;
-  line << "| " << run.cell->id << " | " << PortName(run.cell->port) << " | "
-       << (run.language ? "en" : "zh") << " | " << Oneline(shown) << " | "
-       << static_cast<long>(took * 1000) << " | " << run.cell->boundMs << " | " << before.fds.size()
-       << "→" << after.fds.size() << " | " << before.threads << "→" << after.threads << " | "
-       << before.qtTimers << "→" << after.qtTimers << " | " << before.timerfds << "→"
-       << after.timerfds << " | " << (netSame ? "same" : "CHANGED") << " | "
-       << (passed ? "ok" : "FAILED") << " |\n";
-  std::cout << line.str();
-  const char* path = std::getenv("FAULT_MATRIX_TABLE");
-  if (!path || !*path) return;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // The first process to write puts the header in; the lock keeps the others out meanwhile.
-  flock(fd, LOCK_EX);
-  std::string text = line.str();
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size == 0)
-    text =
-        "| cell | port | language | box | ms | bound ms | descriptors | threads | Qt timers | "
-        "timerfds | network | result |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n" +
-        text;
-  if (write(fd, text.data(), text.size()) < 0) ADD_FAILURE() << "could not write " << path;
-  close(fd);
+            const ProcessSnapshot& before, const ProcessSnapshot& after, bool passed) {
+  const std::string row = faulttest::ResultRow(
+      run.cell->id, PortName(run.cell->port), run.language ? "en" : "zh", shown,
+      static_cast<long>(took * 1000), run.cell->boundMs, before, after, passed);
+  EXPECT_TRUE(faulttest::AppendResultRow(row)) << "the result table could not be written";
 }
 
 class FaultMatrix : public ::testing::TestWithParam<CellRun> {};
@@ -884,7 +846,7 @@ TEST_P(FaultMatrix, MessageTimeAndNothingLeftBehind) {
   const std::vector<std::string> left = faulttest::LeftBehind(before, after);
   for (const std::string& what : left) ADD_FAILURE() << "left behind: " << what;
 
-  Record(run, shown, took, before, after, before.net == after.net, !HasFailure());
+  Record(run, shown, took, before, after, !HasFailure());
 }
 
 std::string RunName(const ::testing::TestParamInfo<CellRun>& info) {

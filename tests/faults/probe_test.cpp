@@ -43,7 +43,12 @@ TEST(Probe, SeesEveryKindOfLeftoverAndNothingWhenThereIsNone) {
     EXPECT_TRUE(Mentions(LeftBehind(before, TakeSnapshot()), "timerfds"));
   }
   {
-    // A timer of an object that no widget reaches.
+    // An object that nothing owns, and a timer of an object that no widget reaches.
+    auto* stray = new QObject;
+    EXPECT_TRUE(Mentions(LeftBehind(before, TakeSnapshot()), "QObjects"));
+    stray->deleteLater();  // the snapshot lets deferred deletions happen
+  }
+  {
     QTimer orphan;
     orphan.start(1000);
     EXPECT_TRUE(Mentions(LeftBehind(before, TakeSnapshot()), "Qt timers"));

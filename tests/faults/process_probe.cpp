@@ -5,9 +5,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <unordered_set>
@@ -60,6 +63,31 @@ const bool kTracking = [] {
   return true;
 }();
 
+// Caches Qt makes at their first use and keeps for the life of the program (plugin loaders, the
+// mouse's device object): made during a command, they are still not left behind by it.
+bool IsQtCache(const char* className) {
+  return std::strcmp(className, "QFactoryLoader") == 0 ||
+         std::strcmp(className, "QPointingDevice") == 0 ||
+         std::strcmp(className, "QThreadPoolThread") == 0;
+}
+
+// Qt's worker pool starts a thread (with an eventfd to wake it) for tasks of Qt's own at moments
+// of its choosing and keeps it idle for half a minute; the programs never use the pool.
+constexpr const char* kQtPoolThread = "Thread (pooled)";
+constexpr const char* kEventFd = "anon_inode:[eventfd]";
+
+// Objects of the main thread by class (others may be half built while they are looked at).
+std::map<std::string, int> QtClasses() {
+  std::map<std::string, int> classes;
+  std::lock_guard lock(ObjectsMutex());
+  for (QObject* o : Objects()) {
+    if (o->thread() != QThread::currentThread()) continue;
+    const char* name = o->metaObject()->className();
+    if (!IsQtCache(name)) ++classes[name];
+  }
+  return classes;
+}
+
 int QtTimers() {
   QAbstractEventDispatcher* dispatcher =
       QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
@@ -67,15 +95,6 @@ int QtTimers() {
   std::lock_guard lock(ObjectsMutex());
   int n = 0;
   for (QObject* o : Objects()) n += static_cast<int>(dispatcher->registeredTimers(o).size());
-  return n;
-}
-
-int CountEntries(const char* dir) {
-  std::error_code ec;
-  int n = 0;
-  for (auto it = std::filesystem::directory_iterator(dir, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-    ++n;
   return n;
 }
 
@@ -103,12 +122,35 @@ ProcessSnapshot TakeSnapshot(bool withNet) {
       const std::string link = std::string("/proc/self/fd/") + e->d_name;
       const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
       if (n < 0) continue;
-      s.fds[fd] = std::string(target, static_cast<std::size_t>(n));
-      if (s.fds[fd] == "anon_inode:[timerfd]") ++s.timerfds;
+      const std::string what(target, static_cast<std::size_t>(n));
+      if (what == kEventFd) continue;
+      s.fds[fd] = what;
+      if (what == "anon_inode:[timerfd]") ++s.timerfds;
     }
     closedir(dir);
   }
-  s.threads = CountEntries("/proc/self/task");
+  // Objects whose deletion was deferred go now, as they would at the next turn of the loop.
+  if (QCoreApplication::instance())
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(tasks)) {
+      if (e->d_name[0] == '.') continue;
+      std::string name;
+      if (FILE* f =
+              std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/comm").c_str(), "r")) {
+        char buf[64] = {};
+        if (std::fgets(buf, sizeof buf, f)) name = buf;
+        std::fclose(f);
+      }
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      if (name == kQtPoolThread) continue;
+      ++s.threads;
+      ++s.threadNames[name];
+    }
+    closedir(tasks);
+  }
+  s.qtClasses = QtClasses();
+  for (const auto& [name, n] : s.qtClasses) s.qtObjects += n;
   s.qtTimers = QtTimers();
   if (withNet) {
     s.net = IpJson({"-j", "addr", "show"}) + "\n" +
@@ -128,9 +170,26 @@ std::vector<std::string> LeftBehind(const ProcessSnapshot& before, const Process
   if (after.fds.size() > before.fds.size())
     left.push_back("descriptors " + std::to_string(before.fds.size()) + " -> " +
                    std::to_string(after.fds.size()));
-  if (after.threads > before.threads)
+  if (after.threads > before.threads) {
+    std::string which;
+    for (const auto& [name, n] : after.threadNames) {
+      auto it = before.threadNames.find(name);
+      const int was = it == before.threadNames.end() ? 0 : it->second;
+      if (n > was) which += " \"" + name + "\" +" + std::to_string(n - was);
+    }
     left.push_back("threads " + std::to_string(before.threads) + " -> " +
-                   std::to_string(after.threads));
+                   std::to_string(after.threads) + ":" + which);
+  }
+  if (after.qtObjects > before.qtObjects) {
+    std::string which;
+    for (const auto& [name, n] : after.qtClasses) {
+      auto it = before.qtClasses.find(name);
+      const int was = it == before.qtClasses.end() ? 0 : it->second;
+      if (n > was) which += " " + name + " +" + std::to_string(n - was);
+    }
+    left.push_back("QObjects " + std::to_string(before.qtObjects) + " -> " +
+                   std::to_string(after.qtObjects) + ":" + which);
+  }
   if (after.qtTimers > before.qtTimers)
     left.push_back("Qt timers " + std::to_string(before.qtTimers) + " -> " +
                    std::to_string(after.qtTimers));

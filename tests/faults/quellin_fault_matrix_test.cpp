@@ -6,18 +6,16 @@
 // With FAULT_MATRIX_TABLE set, every row appends its line to that markdown table.
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/faults/fault_parts.h"
 #include "tests/faults/process_probe.h"
+#include "tests/faults/result_table.h"
 #include "tests/platform/fake_usb_tree.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/quellin/quellin_fixture.h"
@@ -150,7 +148,7 @@ void PrintTo(const Cell* cell, std::ostream* os) {
   *os << cell->id;
 }
 
-std::string Oneline(const std::vector<std::string>& texts) {
+std::string Joined(const std::vector<std::string>& texts) {
   if (texts.empty()) return "(none)";
   std::string out;
   for (const std::string& t : texts) out += (out.empty() ? "" : " / ") + t;
@@ -160,29 +158,10 @@ std::string Oneline(const std::vector<std::string>& texts) {
 void Record(const Cell& c, const std::string& shown, double took,
             const faulttest::ProcessSnapshot& before, const faulttest::ProcessSnapshot& after,
             bool passed) {
-  std::ostringstream line;
-  line << "| " << c.id << " | " << (c.port == Port::Usb ? "USB" : "serial") << " | en | " << shown
-       << " | " << static_cast<long>(took * 1000) << " | " << c.boundMs << " | "
-       << before.fds.size() << "→" << after.fds.size() << " | " << before.threads << "→"
-       << after.threads << " | " << before.qtTimers << "→" << after.qtTimers << " | "
-       << before.timerfds << "→" << after.timerfds << " | "
-       << (before.net == after.net ? "same" : "CHANGED") << " | " << (passed ? "ok" : "FAILED")
-       << " |\n";
-  std::cout << line.str();
-  const char* path = std::getenv("FAULT_MATRIX_TABLE");
-  if (!path || !*path) return;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  flock(fd, LOCK_EX);
-  std::string text = line.str();
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size == 0)
-    text =
-        "| cell | port | language | box | ms | bound ms | descriptors | threads | Qt timers | "
-        "timerfds | network | result |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n" +
-        text;
-  if (write(fd, text.data(), text.size()) < 0) ADD_FAILURE() << "could not write " << path;
-  close(fd);
+  const std::string row =
+      faulttest::ResultRow(c.id, c.port == Port::Usb ? "USB" : "serial", "en", shown,
+                           static_cast<long>(took * 1000), c.boundMs, before, after, passed);
+  EXPECT_TRUE(faulttest::AppendResultRow(row)) << "the result table could not be written";
 }
 
 class QuellinFaultMatrix : public qtest::QuellinWindow,
@@ -293,7 +272,7 @@ TEST_P(QuellinFaultMatrix, BoxesTimeAndNothingLeftBehind) {
   EXPECT_LE(took * 1000, c.boundMs + kSlackMs) << "took longer than its bound";
   for (const std::string& what : faulttest::LeftBehind(before, after))
     ADD_FAILURE() << "left behind: " << what;
-  Record(c, Oneline(shown), took, before, after, !HasFailure());
+  Record(c, Joined(shown), took, before, after, !HasFailure());
 }
 
 std::vector<const Cell*> AllCells() {
