@@ -239,11 +239,12 @@ TEST_P(QuellinFaultMatrix, BoxesTimeAndNothingLeftBehind) {
       tree_->Remove("1-1");
     }
   }
+  // The far side goes kFarSideGoesAfterMs after the command starts, not earlier.
+  const auto start = Clock::now();
   std::unique_ptr<faulttest::LaterOnAnotherThread> farSide;
   if (c.fault == Fault::VanishMidWrite || c.fault == Fault::UnplugMidWrite)
     farSide = std::make_unique<faulttest::LaterOnAnotherThread>(kFarSideGoesAfterMs,
                                                                 [this] { pty_.master.reset(); });
-  const auto start = Clock::now();
   switch (c.action) {
     case Action::Connect:
       Click(IDC_CONNECTION);
