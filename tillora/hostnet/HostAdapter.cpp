@@ -205,13 +205,16 @@ std::vector<std::uint32_t> CHostAdapter::temporaryAddresses() const {
 
 bool CHostAdapter::GiveAddress(std::uint32_t address) {
   if (!m_nl) return false;  // m_lastError says why the socket is missing
+  // Giving the computer its own address back means removing what was added, on the interface it
+  // was added to; without a usable adapter (down, or without IPv4) nothing was added, and there is
+  // nothing to give back.
+  const bool ownAddress = address == hostadapter::ParseDottedValue(m_address) ||
+                          address == hostadapter::ParseDottedValue(m_ownAtStart);
+  if (ownAddress) return RemoveTemporaryAddresses();
   if (m_adapterName.empty()) {
     m_lastError = "the computer has no Ethernet adapter";
     return false;
   }
-  const bool ownAddress = address == hostadapter::ParseDottedValue(m_address) ||
-                          address == hostadapter::ParseDottedValue(m_ownAtStart);
-  if (ownAddress) return RemoveTemporaryAddresses();
   if (!IsUsableHostAddress(address)) {
     m_lastError = hostadapter::FormatDotted(address) + " cannot be an interface address";
     return false;
