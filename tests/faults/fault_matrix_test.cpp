@@ -30,8 +30,9 @@
 #include "tests/faults/result_table.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
+#include "tillora/hostnet/HostAdapter.h"
 #include "tillora/links/NetLink.h"
-#include "tillora/netconfig/HostAdapter.h"
+#include "tillora/resources/ids.h"
 #include "tillora/resources/templates.h"
 
 namespace {
@@ -456,21 +457,23 @@ class World {
   void Attach(MainWindow& w) {
     switch (cell_.port) {
       case Port::Net:
-        w.dlg.m_portKind = Enet;
+        w.dlg.m_portKind = PortKind::Enet;
         w.SetPrinterAddress(kLoopback);
         return;
       case Port::Cable:
-        w.dlg.m_portKind = Enet;
+        w.dlg.m_portKind = PortKind::Enet;
         w.SetPrinterAddress(cell_.fault == Fault::BlackHole ? kCableSilent : kCablePrinter);
-        w.dlg.IpCtrl(1005).SetAddress(kCableNewAddress);
-        w.dlg.IpCtrl(1017).SetAddress(0x01020304);
+        w.dlg.IpCtrl(IDC_NEW_IP).SetAddress(kCableNewAddress);
+        w.dlg.IpCtrl(IDC_NEW_ID).SetAddress(0x01020304);
         return;
       case Port::Com:
       case Port::Lpt:
       case Port::Usb:
         break;
     }
-    const PortKind kind = cell_.port == Port::Com ? Com : cell_.port == Port::Lpt ? Lpt : Usb;
+    const PortKind kind = cell_.port == Port::Com   ? PortKind::Com
+                          : cell_.port == Port::Lpt ? PortKind::Lpt
+                                                    : PortKind::Usb;
     if (printer_) {
       printer_->Attach(w, kind);
     } else {
@@ -669,7 +672,7 @@ std::string BigContent() {
 // Prepares the form for the command (outside the timed part).
 void PrepareForm(const Cell& c, MainWindow& w) {
   if (c.handler == Handler::Barcode) {
-    w.dlg.ComboSetCurSel(1037, 3);  // CODE39
+    w.dlg.ComboSetCurSel(IDC_BARCODE_TYPE, 3);  // CODE39
     w.SetContent("41", true);
   } else if (c.handler == Handler::TextPrint) {
     const bool big =
@@ -725,7 +728,7 @@ double RunCommand(const Cell& c, MainWindow& w, const dk::ScopedRecorder& boxes)
       ScopedModalHook hook([&](dk::CDialog& d) {
         ++opened;
         const auto monitorStart = Clock::now();
-        ClickIn(d, 1021);  // StartMonitor
+        ClickIn(d, IDC_STATUS_START);
         if (boxes.records().empty()) {
           // Connected: polling goes on until the boxes grey for want of a full answer.
           const auto end = monitorStart + std::chrono::seconds(4);
@@ -734,7 +737,7 @@ double RunCommand(const Cell& c, MainWindow& w, const dk::ScopedRecorder& boxes)
           EXPECT_TRUE(d.IsTimerRunning(1)) << "polling stopped";
         }
         took = SecondsSince(monitorStart);
-        ClickIn(d, 2);  // Exit
+        ClickIn(d, dk::IDCANCEL);  // Exit
       });
       w.dlg.OnState();
       EXPECT_EQ(opened, 1);

@@ -16,10 +16,10 @@
 #include "tests/faults/fault_parts.h"
 #include "tests/faults/process_probe.h"
 #include "tests/faults/result_table.h"
-#include "tests/platform/fake_usb_tree.h"
-#include "tests/platform/pty_pair.h"
 #include "tests/quellin/quellin_fixture.h"
+#include "tests/support/fake_usb_tree.h"
 #include "tests/support/netns.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
