@@ -5,6 +5,9 @@
 # findings. Inputs that broke a target are left under <tree>/fuzz-work/<target>/findings/.
 #
 #   FUZZ_SECONDS=600 scripts/fuzz.sh            every target for 10 minutes
+#   FUZZ_TIMEOUT=30                             seconds one input may take (default 30: at the
+#                                               lowest priority on a busy machine a run can wait
+#                                               that long for the CPU without being stuck)
 #   FUZZ_TARGETS="hex_text port_name" scripts/fuzz.sh
 #
 # Exits with status 1 when any target found something.
@@ -13,6 +16,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${FUZZ_BUILD:-$ROOT/build-fuzz}
 SECS=${FUZZ_SECONDS:-60}
+TIMEOUT=${FUZZ_TIMEOUT:-30}
 JOBS=${JOBS:-$(nproc)}
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
@@ -38,14 +42,16 @@ for t in "${targets[@]}"; do
   echo "fuzzing $t for ${SECS}s ..." >&2
   start=$(date +%s)
   # The grown corpus is kept in the tree between runs; the committed seeds are only read.
-  nice -n 19 "$bin" -max_total_time="$SECS" -timeout=10 -print_final_stats=1 \
+  nice -n 19 "$bin" -max_total_time="$SECS" -timeout="$TIMEOUT" -print_final_stats=1 \
     -artifact_prefix="$work/findings/" "$work/corpus" "$ROOT/tests/fuzz/corpus/$t" \
     >"$work/log" 2>&1 || true
   ran=$(( $(date +%s) - start ))
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
   cov_start=$(grep -m1 -o 'INITED cov: [0-9]*' "$work/log" | grep -o '[0-9]*$' || true)
   cov_end=$(grep -o 'cov: [0-9]*' "$work/log" | tail -n 1 | grep -o '[0-9]*$' || true)
-  findings=$(find "$work/findings" -type f | wc -l)
+  # A slow-unit file is a report of a slow input, not a broken one.
+  findings=$(find "$work/findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+    -o -name 'oom-*' \) | wc -l)
   total_findings=$(( total_findings + findings ))
   rows+=("$(printf '%-20s %7s %12s %18s %8s' "$t" "$ran" "${execs:-?}" \
     "${cov_start:-?} -> ${cov_end:-?}" "$findings")")
@@ -57,6 +63,6 @@ printf '%s\n' "${rows[@]}"
 if [ "$total_findings" -gt 0 ]; then
   echo
   echo "findings (reproduce with the target and the file; logs beside them):"
-  find "$BUILD/fuzz-work" -path '*/findings/*' -type f
+  find "$BUILD/fuzz-work" -path '*/findings/*' -type f ! -name 'slow-unit-*'
   exit 1
 fi

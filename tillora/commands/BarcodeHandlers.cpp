@@ -6,7 +6,7 @@
 
 #include "dialogkit/ddx.h"
 #include "platform/text_codec.h"
-#include "tillora/links/DeliverCommand.h"
+#include "tillora/commands/DeliverCommand.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/messages.h"
 #include "tillora/resources/strings.h"

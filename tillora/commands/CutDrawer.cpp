@@ -1,5 +1,5 @@
 // Cutter and OpDrawer: two fixed commands over the chosen port.
-#include "tillora/links/DeliverCommand.h"
+#include "tillora/commands/DeliverCommand.h"
 #include "tillora/protocol/DeviceCommands.h"
 #include "tillora/resources/ids.h"
 #include "tillora/window/PosDlg.h"

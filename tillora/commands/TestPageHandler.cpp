@@ -4,7 +4,7 @@
 // is reported, as the printer then holds a cut-off page.
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
-#include "tillora/links/DeliverCommand.h"
+#include "tillora/commands/DeliverCommand.h"
 #include "tillora/links/OpenAndWrite.h"
 #include "tillora/protocol/TestPage.h"
 #include "tillora/resources/ids.h"

@@ -8,7 +8,7 @@
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
 #include "platform/text_codec.h"
-#include "tillora/links/DeliverCommand.h"
+#include "tillora/commands/DeliverCommand.h"
 #include "tillora/links/OpenAndWrite.h"
 #include "tillora/protocol/TextPrint.h"
 #include "tillora/resources/ids.h"

@@ -1,4 +1,4 @@
-#include "tillora/links/DeliverCommand.h"
+#include "tillora/commands/DeliverCommand.h"
 
 #include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
