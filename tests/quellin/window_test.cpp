@@ -8,8 +8,8 @@
 #include "dialogkit/layout_check.h"
 #include "quellin/resources/strings.h"
 #include "quellin/shell/AboutDlg.h"
-#include "tests/support/pty_pair.h"
 #include "tests/quellin/quellin_fixture.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

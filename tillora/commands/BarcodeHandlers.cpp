@@ -1,12 +1,11 @@
 // The barcode group of the main window: a sample per symbology, the barcode with its text line,
 // and the bar height sent whenever the height box is left.
-#include "tillora/protocol/Barcode.h"
-
 #include <string>
 
 #include "dialogkit/ddx.h"
 #include "platform/text_codec.h"
 #include "tillora/commands/DeliverCommand.h"
+#include "tillora/protocol/Barcode.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/messages.h"
 #include "tillora/resources/strings.h"

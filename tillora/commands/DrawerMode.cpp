@@ -1,6 +1,6 @@
 // Menu command DrawerFunctionSet: the mode window, then ESC US U m to the printer.
-#include "tillora/commands/DrawerSetDlg.h"
 #include "tillora/commands/DeliverCommand.h"
+#include "tillora/commands/DrawerSetDlg.h"
 #include "tillora/protocol/DeviceCommands.h"
 #include "tillora/window/PosDlg.h"
 

@@ -45,7 +45,8 @@ LinkResult OpenAndWrite(const PortChoice& choice, PrinterLink& kept, KeptUsb rul
                         const WriteSteps& steps) {
   // The USB printer driver lets one opener hold the node at a time: while the kept link holds
   // it, a second open would fail.
-  const bool throughKept = choice.kind == PortKind::Usb && (rule == KeptUsb::Always || kept.IsOpen());
+  const bool throughKept =
+      choice.kind == PortKind::Usb && (rule == KeptUsb::Always || kept.IsOpen());
   const std::unique_ptr<PrinterLink> fresh = throughKept ? nullptr : MakeLink(choice.kind);
   PrinterLink* link = throughKept ? &kept : fresh.get();
   if (!link) return LinkResult::NotOpened;
