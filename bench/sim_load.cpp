@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "bench/proc_memory.h"
 #include "tests/support/sim_process.h"
 
 namespace bench {
@@ -88,20 +88,6 @@ class PlainReader {
   std::uint16_t port_ = 0;
   std::thread thread_;
 };
-
-double RssKib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      double kib = 0;
-      in >> kib;
-      return kib;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
 
 // Receipt text as the print port gets it: initialise, GBK-free ASCII lines, a cut now and then.
 std::string Jobs(std::size_t size) {

@@ -10,10 +10,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
+
+#include "bench/proc_memory.h"
 
 namespace bench {
 namespace {
@@ -26,21 +27,6 @@ struct Launch {
   double rssKib = 0;  // resident set once idle
   std::string why;
 };
-
-// Resident memory of a process in KiB (VmRSS), 0 when it cannot be read.
-double RssKib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      double kib = 0;
-      in >> kib;
-      return kib;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
 
 // The X display, watched for top-level windows being mapped: the root window's substructure
 // events arrive for every child of the root, whoever maps it. Nothing in the programs changes.

@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsChineseTextsAndMenu) {
                    IDC_OPEN_DRAWER,
                    IDC_CUTTER,
                    IDC_STATE,
-                   2,
+                   dk::IDCANCEL,
                    IDC_CONTENT_LABEL,
                    IDC_HEX,
                    IDC_REPEAT_LABEL,
