@@ -41,7 +41,7 @@ for t in "${targets[@]}"; do
   rm -rf "$work/findings"; mkdir -p "$work/findings"
   echo "fuzzing $t for ${SECS}s ..." >&2
   start=$(date +%s)
-  # The grown corpus is kept in the tree between runs; the committed seeds are only read.
+  # The grown corpus is kept in the tree between runs; the committed starting inputs are only read.
   nice -n 19 "$bin" -max_total_time="$SECS" -timeout="$TIMEOUT" -print_final_stats=1 \
     -artifact_prefix="$work/findings/" "$work/corpus" "$ROOT/tests/fuzz/corpus/$t" \
     >"$work/log" 2>&1 || true
