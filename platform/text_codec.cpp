@@ -32,26 +32,13 @@ class Iconv {
 
 // iconv_open reads the gconv configuration and loads a module: far dearer than converting a
 // short text, which is what most calls do. Each thread keeps one descriptor per direction (a
-// descriptor carries conversion state and must not be shared between threads), opened at its
-// first use and closed when the thread ends.
+// descriptor carries conversion state and must not be shared between threads), opened at the
+// thread's first conversion and closed when the thread ends.
 enum class Direction { Utf8ToGbk, GbkToUtf8, Big5ToUtf8 };
 
 Iconv& Cached(Direction d) {
-  switch (d) {
-    case Direction::Utf8ToGbk: {
-      thread_local Iconv cd("GBK", "UTF-8");
-      cd.Reset();
-      return cd;
-    }
-    case Direction::GbkToUtf8: {
-      thread_local Iconv cd("UTF-8", "GBK");
-      cd.Reset();
-      return cd;
-    }
-    case Direction::Big5ToUtf8:
-      break;
-  }
-  thread_local Iconv cd("UTF-8", "BIG5");
+  thread_local Iconv toGbk("GBK", "UTF-8"), fromGbk("UTF-8", "GBK"), fromBig5("UTF-8", "BIG5");
+  Iconv& cd = d == Direction::Utf8ToGbk ? toGbk : d == Direction::GbkToUtf8 ? fromGbk : fromBig5;
   cd.Reset();
   return cd;
 }
