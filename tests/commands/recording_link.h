@@ -1,7 +1,8 @@
 // A printer link that records instead of writing: for handler tests where the bytes on a real port
 // are not the point (which port the handler opened with which of the window's choices, how it
 // paces its writes, what it does when a write is refused). Like a real link it writes nothing
-// before a successful open or after a close, and a refused write goes no further.
+// before a successful open or after a close, a refused write goes no further, and a USB link does
+// not open while another holds the printer (the USB printer driver refuses a second opener).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct LinkLog {
   // What the next links do: refuse the open, or refuse the write with this index (from 0).
   bool refuseOpen = false;
   int refuseWriteAt = -1;
+  int usbHolders = 0;  // recording USB links open now
 };
 
 class RecordingLink final : public PrinterLink {
@@ -36,9 +38,15 @@ class RecordingLink final : public PrinterLink {
   RecordingLink& operator=(const RecordingLink&) = delete;
 
   bool Open(const PortChoice& choice) override {
+    Close();
     me().opens.push_back(choice);
     me().closed = false;
-    open_ = !log_.refuseOpen;
+    const bool busy = choice.kind == PortKind::Usb && log_.usbHolders > 0;
+    open_ = !log_.refuseOpen && !busy;
+    if (open_ && choice.kind == PortKind::Usb) {
+      ++log_.usbHolders;
+      holdsUsb_ = true;
+    }
     return open_;
   }
   bool Write(const void* bytes, std::size_t length) override {
@@ -53,6 +61,8 @@ class RecordingLink final : public PrinterLink {
   }
   bool IsOpen() const override { return open_; }
   bool Close() override {
+    if (holdsUsb_) --log_.usbHolders;
+    holdsUsb_ = false;
     open_ = false;
     me().closed = true;
     return true;
@@ -63,6 +73,7 @@ class RecordingLink final : public PrinterLink {
   LinkLog& log_;
   std::size_t index_;
   bool open_ = false;
+  bool holdsUsb_ = false;
 };
 
 // Every fresh link is a RecordingLink for the life of the object (the window's kept USB link
