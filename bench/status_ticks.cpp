@@ -16,6 +16,8 @@
 #include "tests/support/sim_process.h"
 #include "tillora/status/StatusDlg.h"
 
+using namespace tillora;
+
 namespace bench {
 namespace {
 

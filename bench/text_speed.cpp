@@ -9,6 +9,8 @@
 #include "platform/text_codec.h"
 #include "tillora/protocol/TextPrint.h"
 
+using namespace tillora;
+
 namespace bench {
 namespace {
 

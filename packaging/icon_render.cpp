@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     const struct {
       const char* id;
       QImage image;
-    } icons[] = {{"org.tillora.Tillora", RenderTilloraIcon(int(size))},
+    } icons[] = {{"org.tillora.Tillora", tillora::RenderTilloraIcon(int(size))},
                  {"org.tillora.Quellin", RenderQuellinIcon(int(size))}};
     for (const auto& icon : icons) {
       const QString file = QStringLiteral("%1/%2.png").arg(dir, QLatin1String(icon.id));

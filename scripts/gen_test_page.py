@@ -88,7 +88,11 @@ def source_text():
             "// section rule. Do not edit: change the script and run it again.\n"
             '#include "tillora/protocol/TestPage.h"\n'
             "\n"
-            "extern const std::string_view kTestPageHex =\n" + "\n".join(lines) + ";\n")
+            "namespace tillora {\n"
+            "\n"
+            "extern const std::string_view kTestPageHex =\n" + "\n".join(lines) + ";\n"
+            "\n"
+            "}  // namespace tillora\n")
 
 
 def main():

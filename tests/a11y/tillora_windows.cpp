@@ -12,6 +12,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName("Tillora");

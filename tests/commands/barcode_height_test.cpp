@@ -18,6 +18,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 constexpr int kHeight = IDC_HEIGHT;

@@ -21,6 +21,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 constexpr std::uint32_t kLoopback = 0x7F000001;

@@ -8,6 +8,8 @@
 #include "tests/support/netns.h"
 #include "tillora/resources/ids.h"
 
+using namespace tillora;
+
 namespace {
 
 using namespace cmdtest;

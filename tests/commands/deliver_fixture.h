@@ -33,6 +33,8 @@
 
 namespace cmdtest {
 
+using namespace tillora;
+
 using testbytes::Bytes;
 using testbytes::ToHex;
 

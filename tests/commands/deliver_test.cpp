@@ -10,6 +10,8 @@
 #include "tillora/links/PortLink.h"
 #include "tillora/resources/ids.h"
 
+using namespace tillora;
+
 namespace {
 
 using namespace cmdtest;

@@ -6,6 +6,8 @@
 #include "tests/commands/recording_link.h"
 #include "tillora/protocol/DeviceCommands.h"
 
+using namespace tillora;
+
 // gtest finds the printer of a scoped enum in the enum's own namespace.
 void PrintTo(PortKind kind, std::ostream* os) {
   *os << PortKindName(kind);

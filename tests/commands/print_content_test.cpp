@@ -11,6 +11,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/resources/strings.h"
 
+using namespace tillora;
+
 namespace {
 
 using namespace cmdtest;

@@ -10,6 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "tillora/links/PortLink.h"
 
+using namespace tillora;
+
 namespace {
 
 using namespace cmdtest;

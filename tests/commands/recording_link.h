@@ -14,6 +14,8 @@
 
 namespace cmdtest {
 
+using namespace tillora;
+
 // What the links made during one test did, in order.
 struct LinkLog {
   struct Made {

@@ -22,6 +22,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 constexpr std::size_t kBodySize = 2771;

@@ -21,6 +21,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 using testnet::Addr;

@@ -25,6 +25,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 using testnet::Addr;

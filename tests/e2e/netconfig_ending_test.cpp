@@ -34,6 +34,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 extern char** environ;
 
 namespace {

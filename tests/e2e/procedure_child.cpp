@@ -16,6 +16,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 bool Value(const char* text, std::uint32_t* value) {

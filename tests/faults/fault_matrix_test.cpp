@@ -35,6 +35,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/resources/templates.h"
 
+using namespace tillora;
+
 namespace {
 
 using namespace cmdtest;

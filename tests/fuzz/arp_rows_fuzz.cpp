@@ -7,6 +7,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tillora/hostnet/HostAdapterLogic.h"
 
+using namespace tillora;
+
 using namespace hostadapter;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,6 +10,8 @@
 #include "tillora/protocol/Barcode.h"
 #include "tillora/protocol/TextPrint.h"
 
+using namespace tillora;
+
 namespace {
 
 std::vector<std::string> Tokens(std::string_view text) {

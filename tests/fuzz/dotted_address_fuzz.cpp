@@ -7,6 +7,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tillora/hostnet/HostAdapterLogic.h"
 
+using namespace tillora;
+
 using namespace hostadapter;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tillora/protocol/TextPrint.h"
 
+using namespace tillora;
+
 namespace {
 
 // Groups of a text that passed the HEX check: split at blanks and CR LF pairs.

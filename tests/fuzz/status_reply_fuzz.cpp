@@ -5,6 +5,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tillora/protocol/Status.h"
 
+using namespace tillora;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Exactly the input's bytes, so that a read past the reply is caught.
   const std::vector<std::uint8_t> reply(data, data + size);

@@ -13,6 +13,8 @@
 #include "tests/support/tcp_peer.h"
 #include "tillora/links/NetLink.h"
 
+using namespace tillora;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

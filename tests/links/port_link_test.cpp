@@ -12,6 +12,8 @@
 #include "tests/support/temp_dir.h"
 #include "tillora/links/PortLink.h"
 
+using namespace tillora;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

@@ -8,6 +8,8 @@
 #include "tests/support/pty_pair.h"
 #include "tillora/links/UsbLink.h"
 
+using namespace tillora;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

@@ -3,6 +3,8 @@
 
 #include "tillora/hostnet/HostAdapterLogic.h"
 
+using namespace tillora;
+
 namespace ha = hostadapter;
 
 namespace {

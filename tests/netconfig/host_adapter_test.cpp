@@ -23,6 +23,8 @@
 #include "tests/support/temp_dir.h"
 #include "tillora/hostnet/HostAdapter.h"
 
+using namespace tillora;
+
 namespace {
 
 using platform::UniqueFd;

@@ -22,6 +22,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace {
 
 // Sleeps take no time and let the test look at the screen while the procedure waits.

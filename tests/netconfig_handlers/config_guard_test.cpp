@@ -7,6 +7,8 @@
 #include "tillora/netconfig/ConfigGuard.h"
 #include "tillora/protocol/NetConfig.h"
 
+using namespace tillora;
+
 namespace {
 
 TEST(ConfigGuard, NotSetGivesTheBuiltInGuard) {

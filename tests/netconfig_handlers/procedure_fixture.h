@@ -17,6 +17,8 @@
 
 namespace nctest {
 
+using namespace tillora;
+
 inline const std::string kLongModel = "RIR80 Evudeva";
 inline const std::string kShortModel = "VUV58 Adireru";
 inline const std::string kOtherShortModel = "RAD76 Ozuzir";

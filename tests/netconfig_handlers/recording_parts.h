@@ -17,6 +17,8 @@
 
 namespace nctest {
 
+using namespace tillora;
+
 using Events = std::vector<std::string>;
 using Seq = std::vector<std::string>;
 using testbytes::ToHex;

@@ -8,6 +8,8 @@
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
 
+using namespace tillora;
+
 namespace nctest {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "tests/support/netns.h"
 #include "tillora/nethelper/Request.h"
 
+using namespace tillora;
+
 namespace {
 
 using Args = std::vector<std::string>;

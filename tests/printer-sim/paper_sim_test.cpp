@@ -11,6 +11,8 @@
 #include "tillora/protocol/TestPage.h"
 #include "tools/printer-sim/options.h"
 
+using namespace tillora;
+
 namespace testsim {
 namespace {
 

@@ -20,6 +20,8 @@
 #include "tools/printer-sim/paper/paper_render.h"
 #include "tools/printer-sim/paper_window.h"
 
+using namespace tillora;
+
 namespace {
 
 using namespace zbar;

@@ -9,6 +9,8 @@
 #include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper_window.h"
 
+using namespace tillora;
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);

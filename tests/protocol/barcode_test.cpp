@@ -7,6 +7,8 @@
 #include "tests/support/bytes.h"
 #include "tillora/resources/strings.h"
 
+using namespace tillora;
+
 namespace {
 
 using testbytes::Ascii;

@@ -2,6 +2,8 @@
 
 #include "tillora/protocol/DeviceCommands.h"
 
+using namespace tillora;
+
 namespace {
 
 TEST(DeviceCommands, CutAndDrawerKickAreExactIncludingZeroBytes) {

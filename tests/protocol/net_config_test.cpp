@@ -5,6 +5,8 @@
 #include "platform/text_codec.h"
 #include "tillora/protocol/NetConfig.h"
 
+using namespace tillora;
+
 namespace {
 
 const Bytes kPreambleHead{0x1F, 0x1B, 0x1F, 0x03, 0x04, 0x05, 0x06, 0x10};

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace tillora;
+
 namespace {
 
 TEST(StatusQuery, IsEscV) {

@@ -8,6 +8,8 @@
 #include "tillora/protocol/TestPage.h"
 #include "tillora/resources/strings.h"
 
+using namespace tillora;
+
 namespace {
 
 using testbytes::Ascii;

@@ -4,6 +4,8 @@
 
 #include "tillora/protocol/TextPrint.h"
 
+using namespace tillora;
+
 namespace {
 
 struct HexCase {

@@ -5,6 +5,8 @@
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
 
+using namespace tillora;
+
 using namespace shelltest;
 
 namespace {

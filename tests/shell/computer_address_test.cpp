@@ -6,6 +6,8 @@
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
 
+using namespace tillora;
+
 namespace {
 
 std::string AddressShownAtStart() {

@@ -9,6 +9,8 @@
 #include "tests/support/pty_pair.h"
 #include "tillora/shell/DeviceWatcher.h"
 
+using namespace tillora;
+
 using namespace shelltest;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "tillora/shell/AboutDlg.h"
 #include "tillora/shell/BaudRateDlg.h"
 
+using namespace tillora;
+
 using namespace shelltest;
 
 namespace {

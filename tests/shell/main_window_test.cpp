@@ -10,6 +10,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/resources/strings.h"
 
+using namespace tillora;
+
 using namespace shelltest;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tillora/resources/strings.h"
 #include "tillora/resources/templates.h"
 
+using namespace tillora;
+
 namespace {
 
 class LanguageGuard {

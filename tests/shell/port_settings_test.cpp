@@ -10,6 +10,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/shell/BaudRateDlg.h"
 
+using namespace tillora;
+
 using namespace shelltest;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
 
+using namespace tillora;
+
 namespace {
 
 int g_status = 1;

@@ -20,6 +20,8 @@
 
 namespace shelltest {
 
+using namespace tillora;
+
 // Installs a modal hook for one scope and puts the old one back.
 struct ScopedHook {
   explicit ScopedHook(dk::ModalHook h) : previous(dk::SetModalHook(std::move(h))) {}

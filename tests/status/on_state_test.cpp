@@ -11,6 +11,8 @@
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 
+using namespace tillora;
+
 namespace statustest {
 namespace {
 

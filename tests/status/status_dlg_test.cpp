@@ -16,6 +16,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/status/StatusDlg.h"
 
+using namespace tillora;
+
 namespace statustest {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/shell/PosApp.h"
 
+using namespace tillora;
+
 namespace statustest {
 
 Boxes Checked(const dk::CDialog& dlg) {

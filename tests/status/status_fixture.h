@@ -17,6 +17,8 @@
 
 namespace statustest {
 
+using namespace tillora;
+
 constexpr std::uint32_t kLoopback = 0x7F000001;  // 127.0.0.1
 
 // The boxes by flag: DrawerOpened, SystemBusy, CoverOpened, MovePaper, CutPaper, Paperless.

@@ -11,6 +11,8 @@
 #include "tillora/resources/strings.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 constexpr unsigned kAfterBarcodeMs = 100;  // the printer is given time to take the two strings
@@ -62,3 +64,5 @@ void CPosDlg::OnKillfocusHeight() {
   if (!exchanged) m_barHeight = static_cast<int>(typed);
   DeliverCommand(*this, {BuildBarHeightCommand(static_cast<std::uint8_t>(m_barHeight))});
 }
+
+}  // namespace tillora

@@ -4,6 +4,8 @@
 #include "tillora/resources/ids.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 // The kick pulses for 100 ms and then holds off for 400 ms; the button stays off meanwhile so
@@ -22,3 +24,5 @@ void CPosDlg::OnOpDrawer() {
   DeliverCommand(*this, {kDrawerKickCommand}, kAfterKickMs);
   EnableDlgItem(IDC_OPEN_DRAWER, true);
 }
+
+}  // namespace tillora

@@ -7,6 +7,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 void Wait(unsigned ms) {
@@ -62,3 +64,5 @@ void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsign
   // COM, LPT and USB: the port is closed by now.
   if (kind != PortKind::Enet) Wait(waitMs);
 }
+
+}  // namespace tillora

@@ -8,6 +8,8 @@
 #include "tillora/links/PrinterLink.h"
 #include "tillora/protocol/Bytes.h"
 
+namespace tillora {
+
 class CPosDlg;
 
 // One byte string of a command, exactly as the builders make it.
@@ -22,3 +24,5 @@ void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsign
 
 // The window's port choice and names, with the printer's address as the caller read it.
 PortChoice ChosenPort(const CPosDlg& dlg, std::uint32_t address);
+
+}  // namespace tillora

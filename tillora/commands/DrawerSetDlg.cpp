@@ -4,6 +4,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/resources/templates.h"
 
+namespace tillora {
+
 // No explicit parent: the application's main window owns it.
 CDrawerSetDlg::CDrawerSetDlg() : dk::CDialog(DrawerSetTemplate()) {}
 
@@ -18,3 +20,5 @@ bool CDrawerSetDlg::OnInitDialog() {
   for (const ControlText& t : kDrawerSetTexts) SetDlgItemText(t.controlId, Text(t.text));
   return true;
 }
+
+}  // namespace tillora

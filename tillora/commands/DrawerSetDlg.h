@@ -5,6 +5,8 @@
 
 #include "dialogkit/dialog.h"
 
+namespace tillora {
+
 class CDrawerSetDlg : public dk::CDialog {
  public:
   CDrawerSetDlg();
@@ -16,3 +18,5 @@ class CDrawerSetDlg : public dk::CDialog {
   void DoDataExchange(dk::CDataExchange* pDX) override;
   bool OnInitDialog() override;
 };
+
+}  // namespace tillora

@@ -11,6 +11,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 // A link that did not connect or open is not reported: the page is then simply not printed.
@@ -31,3 +33,5 @@ void CPosDlg::OnTraditionalChineseTest() {
   if (SendPage(*this, page) == LinkResult::WriteFailed)
     MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
 }
+
+}  // namespace tillora

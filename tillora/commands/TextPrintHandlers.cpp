@@ -15,6 +15,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 // A pause after every job lets the printer take it before the next one arrives; the longer one
@@ -103,3 +105,5 @@ void CPosDlg::OnContentChange() {
   const int at = static_cast<int>(platform::GbkOffsetToCharIndex(m_content, *bad));
   EditSetSel(IDC_CONTENT, at, at + 1);
 }
+
+}  // namespace tillora

@@ -13,6 +13,8 @@
 #include "platform/netlink.h"
 #include "tillora/hostnet/HostAdapterGiveBack.h"
 
+namespace tillora {
+
 namespace {
 
 using hostadapter::ArpRow;
@@ -331,3 +333,5 @@ bool CHostAdapter::ArpEntryMatches(std::uint32_t address,
   std::vector<ArpRow> rows;
   return ReadArpTable(&rows) && hostadapter::ArpRowsMatch(rows, address, id);
 }
+
+}  // namespace tillora

@@ -30,17 +30,19 @@
 #include "platform/netlink.h"
 #include "tillora/hostnet/HostAdapterLogic.h"
 
+namespace platform {
+class Netlink;
+class NetHelperClient;
+}  // namespace platform
+
+namespace tillora {
+
 // Seconds a temporary address lives unless given back; a shorter value makes tests of a killed
 // program quick. Taken between 10 and 3600; unset or anything else gives 60.
 inline constexpr const char* kTemporaryLifetimeVariable = "TILLORA_TEMP_ADDRESS_LIFETIME";
 // Where the network helper lies when not at its installed place (a build tree); set but empty:
 // no helper.
 inline constexpr const char* kNetHelperVariable = "TILLORA_NET_HELPER";
-
-namespace platform {
-class Netlink;
-class NetHelperClient;
-}  // namespace platform
 
 class CHostAdapter {
  public:
@@ -130,3 +132,5 @@ class CHostAdapter {
   std::vector<AddedAddress> m_added;  // what the destructor and the give-back remove
   mutable std::string m_lastError;
 };
+
+}  // namespace tillora

@@ -11,6 +11,8 @@
 
 #include "platform/net_helper_client.h"
 
+namespace tillora {
+
 namespace giveback {
 namespace {
 
@@ -100,3 +102,5 @@ bool StartGiveBackOnSignals(std::string* error) {
 }
 
 }  // namespace giveback
+
+}  // namespace tillora

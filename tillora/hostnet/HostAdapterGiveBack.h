@@ -9,6 +9,8 @@
 
 #include "platform/netlink.h"
 
+namespace tillora {
+
 namespace giveback {
 
 struct Held {
@@ -34,3 +36,5 @@ void Forget(const Held& held);
 bool StartGiveBackOnSignals(std::string* error);
 
 }  // namespace giveback
+
+}  // namespace tillora

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tillora {
+
 namespace hostadapter {
 namespace {
 
@@ -155,3 +157,5 @@ bool ArpRowsMatch(const std::vector<ArpRow>& rows, std::uint32_t value, const By
 }
 
 }  // namespace hostadapter
+
+}  // namespace tillora

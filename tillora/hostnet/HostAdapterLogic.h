@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tillora {
+
 namespace hostadapter {
 
 using Bytes4 = std::array<std::uint8_t, 4>;
@@ -96,3 +98,5 @@ std::optional<int> FindArpRow(const std::vector<ArpRow>& rows, std::uint32_t val
 bool ArpRowsMatch(const std::vector<ArpRow>& rows, std::uint32_t value, const Bytes4& id);
 
 }  // namespace hostadapter
+
+}  // namespace tillora

@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "platform/tcp.h"
 
+namespace tillora {
+
 namespace {
 constexpr unsigned kSocketTimeoutMs = 5000;
 constexpr unsigned kConnectWaitMs = 1000;
@@ -64,3 +66,5 @@ bool CNetLink::Close() {
   m_connected = false;
   return true;
 }
+
+}  // namespace tillora

@@ -9,6 +9,8 @@
 #include "platform/unique_fd.h"
 #include "tillora/links/PrinterLink.h"
 
+namespace tillora {
+
 class CNetLink final : public PrinterLink {
  public:
   CNetLink();
@@ -40,3 +42,5 @@ class CNetLink final : public PrinterLink {
   // connect that reported success lets sends and receives through.
   bool m_connected = false;
 };
+
+}  // namespace tillora

@@ -5,6 +5,8 @@
 #include "tillora/links/PortLink.h"
 #include "tillora/links/UsbLink.h"
 
+namespace tillora {
+
 namespace {
 
 PrinterLinkMaker& Maker() {
@@ -59,3 +61,5 @@ LinkResult OpenAndWrite(const PortChoice& choice, PrinterLink& kept, KeptUsb rul
 void SetPrinterLinkMaker(PrinterLinkMaker maker) {
   Maker() = std::move(maker);
 }
+
+}  // namespace tillora

@@ -10,6 +10,8 @@
 #include "tillora/links/PrinterLink.h"
 #include "tillora/protocol/Bytes.h"
 
+namespace tillora {
+
 enum class LinkResult {
   NotOpened,    // no connection within 1 s, the port or the printer did not open
   Stopped,      // the caller's check after opening said no
@@ -44,3 +46,5 @@ LinkResult OpenAndWrite(const PortChoice& choice, PrinterLink& kept, KeptUsb rul
 // recording links where the bytes on a real port are not the point; nullptr restores the real ones.
 using PrinterLinkMaker = std::function<std::unique_ptr<PrinterLink>(PortKind)>;
 void SetPrinterLinkMaker(PrinterLinkMaker maker);
+
+}  // namespace tillora

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace tillora {
+
 // The values are the radios' positions in the window (Enet first).
 enum class PortKind : std::int32_t { Enet = 0, Com = 1, Lpt = 2, Usb = 3 };
 
@@ -20,3 +22,5 @@ constexpr const char* PortKindName(PortKind kind) {
   }
   return "?";
 }
+
+}  // namespace tillora

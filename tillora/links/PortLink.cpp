@@ -4,6 +4,8 @@
 #include "platform/serial.h"
 #include "tillora/links/WriteDeadline.h"
 
+namespace tillora {
+
 CPortLink::CPortLink() = default;
 
 CPortLink::~CPortLink() {
@@ -46,3 +48,5 @@ bool CPortLink::Close() {
   platform::CloseCharDevice(m_hPort);
   return true;
 }
+
+}  // namespace tillora

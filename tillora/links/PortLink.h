@@ -9,6 +9,8 @@
 #include "platform/unique_fd.h"
 #include "tillora/links/PrinterLink.h"
 
+namespace tillora {
+
 class CPortLink final : public PrinterLink {
  public:
   CPortLink();
@@ -40,3 +42,5 @@ class CPortLink final : public PrinterLink {
  private:
   platform::UniqueFd m_hPort;
 };
+
+}  // namespace tillora

@@ -8,6 +8,8 @@
 
 #include "tillora/links/PortKind.h"
 
+namespace tillora {
+
 // The window's choices, as much as each kind needs to be opened: Enet the printer's address,
 // COM the port name and its rate, LPT the port name, USB nothing (the printer is found by its ids).
 struct PortChoice {
@@ -31,3 +33,5 @@ class PrinterLink {
   // Closing a link that holds nothing is harmless; always true.
   virtual bool Close() = 0;
 };
+
+}  // namespace tillora

@@ -6,6 +6,8 @@
 #include "platform/usb_sysfs.h"
 #include "tillora/links/WriteDeadline.h"
 
+namespace tillora {
+
 namespace {
 
 // Characters 8 to 24 of the path, right behind "\\?\usb#": the vendor and product part.
@@ -73,3 +75,5 @@ bool CUsbLink::Close() {
   m_index = -1;
   return true;
 }
+
+}  // namespace tillora

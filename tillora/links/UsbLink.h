@@ -9,6 +9,8 @@
 #include "platform/unique_fd.h"
 #include "tillora/links/PrinterLink.h"
 
+namespace tillora {
+
 class CUsbLink final : public PrinterLink {
  public:
   CUsbLink();
@@ -37,3 +39,5 @@ class CUsbLink final : public PrinterLink {
   // printer was replaced or plugged in again) counts as detached too.
   std::string m_identity;
 };
+
+}  // namespace tillora

@@ -5,6 +5,8 @@
 
 #include "tillora/protocol/NetConfig.h"
 
+namespace tillora {
+
 namespace {
 
 // The same finding as ValidateConfigGuard, worded for the Chinese interface.
@@ -41,3 +43,5 @@ ConfigGuardSetting ConfigGuardFrom(const char* value) {
 ConfigGuardSetting ReadConfigGuard() {
   return ConfigGuardFrom(std::getenv(kConfigGuardVariable));
 }
+
+}  // namespace tillora

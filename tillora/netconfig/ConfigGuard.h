@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tillora {
+
 inline constexpr const char* kConfigGuardVariable = "TILLORA_CONFIG_GUARD";
 
 struct ConfigGuardSetting {
@@ -18,3 +20,5 @@ struct ConfigGuardSetting {
 ConfigGuardSetting ConfigGuardFrom(const char* value);
 // The setting as the environment holds it now.
 ConfigGuardSetting ReadConfigGuard();
+
+}  // namespace tillora

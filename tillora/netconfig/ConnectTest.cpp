@@ -6,6 +6,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 void CPosDlg::OnConnectTest() {
   // A partly filled address passes: its blank fields read 0.
   std::uint32_t printer = 0;
@@ -43,3 +45,5 @@ void CPosDlg::OnRefresh() {
   adapter.GetAddress(address);
   IpCtrl(IDC_COMPUTER_IP).SetAddress(address);
 }
+
+}  // namespace tillora

@@ -7,6 +7,8 @@
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/resources/messages.h"
 
+namespace tillora {
+
 bool HostAdapterBridge::FlushOwnArp() {
   return adapter_.FlushOwnArp();
 }
@@ -89,3 +91,5 @@ std::optional<Bytes> TakeConfigPreamble(dk::CDialog& window) {
   }
   return BuildConfigPreamble(setting.guard);
 }
+
+}  // namespace tillora

@@ -12,11 +12,14 @@
 #include "tillora/protocol/Bytes.h"
 #include "tillora/resources/models.h"
 
-class CHostAdapter;
-class CNetLink;
 namespace dk {
 class CDialog;
 }
+
+namespace tillora {
+
+class CHostAdapter;
+class CNetLink;
 
 // The other models take setup commands on their configuration port.
 inline constexpr std::uint16_t kConfigPort = 4000;
@@ -104,3 +107,5 @@ void ShowGiveBackFailed(dk::CDialog& window, const std::string& error);
 // the window saying what is wrong and gives nothing: the caller stops before it sends or
 // changes anything.
 std::optional<Bytes> TakeConfigPreamble(dk::CDialog& window);
+
+}  // namespace tillora

@@ -15,6 +15,8 @@
 #include "tillora/resources/models.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 constexpr unsigned kWaitBeforeCommandMs = 10;
@@ -108,3 +110,5 @@ void CPosDlg::OnSetID() {
 
 // The control keeps its fields within 0-255 itself; the procedure reads them when Set ID runs.
 void CPosDlg::OnIdFieldChanged() {}
+
+}  // namespace tillora

@@ -13,6 +13,9 @@ class CDialog;
 namespace platform {
 class Clock;
 }
+
+namespace tillora {
+
 class ConfigHost;
 class ConfigLink;
 
@@ -40,3 +43,5 @@ class SetIdProcedure {
   std::uint32_t printer_ = 0;
   std::array<std::uint8_t, 4> id_{};
 };
+
+}  // namespace tillora

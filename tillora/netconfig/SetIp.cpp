@@ -14,6 +14,8 @@
 #include "tillora/resources/models.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 constexpr const char* kPrinterDefaultAddress = "192.168.123.100";
@@ -222,3 +224,5 @@ void CPosDlg::OnSetIP() {
   HostAdapterBridge hostSide(adapter);
   SetIpProcedure(*this, m_model, hostSide, linkSide, platform::CurrentClock()).Run();
 }
+
+}  // namespace tillora

@@ -16,6 +16,9 @@ class CDialog;
 namespace platform {
 class Clock;
 }
+
+namespace tillora {
+
 class ConfigHost;
 class ConfigLink;
 
@@ -64,3 +67,5 @@ class SetIpProcedure {
                                  // new address lies outside the computer's subnet
   std::uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0;
 };
+
+}  // namespace tillora

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace tillora {
+
 namespace nethelper {
 namespace {
 
@@ -139,3 +141,5 @@ std::string MarkLabel(const std::string& ifname) {
 }
 
 }  // namespace nethelper
+
+}  // namespace tillora

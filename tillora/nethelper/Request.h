@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tillora {
+
 namespace nethelper {
 
 enum class Verb { Add, Remove, FlushArp };
@@ -52,3 +54,5 @@ std::string CheckLink(const std::string& ifname, const LinkFacts& facts);
 std::string MarkLabel(const std::string& ifname);
 
 }  // namespace nethelper
+
+}  // namespace tillora

@@ -10,6 +10,7 @@
 #include "platform/netlink.h"
 #include "tillora/nethelper/Request.h"
 
+namespace tillora {
 namespace {
 
 int Answer(bool ok, const std::string& why) {
@@ -70,10 +71,11 @@ int Run(const nethelper::Request& r) {
 }
 
 }  // namespace
+}  // namespace tillora
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const nethelper::Parsed parsed = nethelper::ParseRequest(args);
+  const tillora::nethelper::Parsed parsed = tillora::nethelper::ParseRequest(args);
   if (!parsed.request) {
     std::printf("error: %s\n", parsed.error.c_str());
     std::fflush(stdout);  // the answer first, then the reminder
@@ -84,5 +86,5 @@ int main(int argc, char** argv) {
         stderr);
     return 2;
   }
-  return Run(*parsed.request);
+  return tillora::Run(*parsed.request);
 }

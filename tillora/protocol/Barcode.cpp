@@ -5,6 +5,8 @@
 
 #include "tillora/protocol/TextPrint.h"
 
+namespace tillora {
+
 namespace {
 
 constexpr std::uint8_t kSpace = 0x20;
@@ -107,3 +109,5 @@ Bytes BuildBarcodeTextLine(std::string_view label, std::span<const std::uint8_t>
 Bytes BuildBarHeightCommand(std::uint8_t height) {
   return {0x1D, 0x68, height};
 }
+
+}  // namespace tillora

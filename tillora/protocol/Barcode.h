@@ -10,6 +10,8 @@
 #include "tillora/protocol/Bytes.h"
 #include "tillora/resources/ids.h"
 
+namespace tillora {
+
 // Which data bytes the human-readable line under the barcode shows.
 enum class ShownDataRule {
   All,
@@ -85,3 +87,5 @@ Bytes BuildBarcodeTextLine(std::string_view label, std::span<const std::uint8_t>
 
 // GS h n: the barcode height in dots.
 Bytes BuildBarHeightCommand(std::uint8_t height);
+
+}  // namespace tillora

@@ -4,4 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tillora {
+
 using Bytes = std::vector<std::uint8_t>;
+
+}  // namespace tillora

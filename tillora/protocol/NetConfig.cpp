@@ -1,5 +1,7 @@
 #include "tillora/protocol/NetConfig.h"
 
+namespace tillora {
+
 std::optional<std::string> ValidateConfigGuard(std::string_view text) {
   if (text.size() != kConfigGuardLength) {
     return "The configuration guard must be exactly 16 characters long, not " +
@@ -39,3 +41,5 @@ Bytes BuildSetIdLong(std::uint8_t i1, std::uint8_t i2, std::uint8_t i3, std::uin
 Bytes BuildSetIdShort(std::uint8_t i1, std::uint8_t i2, std::uint8_t i3, std::uint8_t i4) {
   return {0x1B, 0x1F, 0x33, i1, i2, i3, i4};
 }
+
+}  // namespace tillora

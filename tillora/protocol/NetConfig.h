@@ -9,6 +9,8 @@
 
 #include "tillora/protocol/Bytes.h"
 
+namespace tillora {
+
 // 16 printable ASCII characters that mark a configuration command as this tool's own.
 inline constexpr std::string_view kDefaultConfigGuard = "TQ-NETCFG-GUARD1";
 inline constexpr std::size_t kConfigGuardLength = 16;
@@ -36,3 +38,5 @@ Bytes BuildSetIdShort(std::uint8_t i1, std::uint8_t i2, std::uint8_t i3, std::ui
 // "重设IP成功.........!" in GBK, 20 bytes, no line end.
 inline const Bytes kResetIpConfirmation{0xD6, 0xD8, 0xC9, 0xE8, 0x49, 0x50, 0xB3, 0xC9, 0xB9, 0xA6,
                                         0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x2E, 0x21};
+
+}  // namespace tillora

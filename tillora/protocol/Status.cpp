@@ -1,5 +1,7 @@
 #include "tillora/protocol/Status.h"
 
+namespace tillora {
+
 std::optional<StatusFlags> DecodeStatusReply(const std::uint8_t* bytes, std::size_t count) {
   if (bytes == nullptr || count < 4) return std::nullopt;
   StatusFlags f;
@@ -16,3 +18,5 @@ std::optional<StatusFlags> DecodeStatusReply(const std::uint8_t* bytes, std::siz
 std::optional<StatusFlags> DecodeStatusReply(std::span<const std::uint8_t> reply) {
   return DecodeStatusReply(reply.data(), reply.size());
 }
+
+}  // namespace tillora

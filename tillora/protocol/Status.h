@@ -8,6 +8,8 @@
 
 #include "tillora/protocol/Bytes.h"
 
+namespace tillora {
+
 inline const Bytes kStatusQuery{0x1B, 0x76};
 
 struct StatusFlags {
@@ -25,3 +27,5 @@ struct StatusFlags {
 // reply; byte 4 must be there but carries nothing we read, and a fifth byte is ignored.
 std::optional<StatusFlags> DecodeStatusReply(const std::uint8_t* bytes, std::size_t count);
 std::optional<StatusFlags> DecodeStatusReply(std::span<const std::uint8_t> reply);
+
+}  // namespace tillora

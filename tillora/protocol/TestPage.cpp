@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tillora {
+
 namespace {
 
 unsigned NibbleValue(char ch) {
@@ -34,3 +36,5 @@ Bytes BuildTestPage(unsigned year, unsigned month, unsigned day, unsigned hour, 
   page.push_back(0x0A);
   return page;
 }
+
+}  // namespace tillora

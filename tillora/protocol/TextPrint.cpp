@@ -1,5 +1,7 @@
 #include "tillora/protocol/TextPrint.h"
 
+namespace tillora {
+
 namespace {
 
 constexpr std::uint8_t kSpace = 0x20;
@@ -83,3 +85,5 @@ Bytes BuildTextPrintCommand(std::span<const std::uint8_t> body) {
   job.push_back(0x0A);
   return job;
 }
+
+}  // namespace tillora

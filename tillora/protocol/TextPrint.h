@@ -10,6 +10,8 @@
 
 #include "tillora/protocol/Bytes.h"
 
+namespace tillora {
+
 // The byte of one group: only the last two characters count, each by v(c) (c - 48 up to '9',
 // c - 55 up to 'F', c - 87 above; bytes 128-255 count as below '9'), taken modulo 256. Every input
 // gives a byte, so text typed before HEX was ticked still parses. An empty group gives 00.
@@ -29,3 +31,5 @@ std::optional<std::size_t> FindInvalidHexChar(std::string_view text);
 
 // ESC @ (initialise), the body unchanged, LF (print the line).
 Bytes BuildTextPrintCommand(std::span<const std::uint8_t> body);
+
+}  // namespace tillora

@@ -1,5 +1,7 @@
 #include "tillora/resources/InterfaceLanguage.h"
 
+namespace tillora {
+
 namespace {
 
 // Every start is Chinese; only the language switch changes it.
@@ -14,3 +16,5 @@ Language CurrentLanguage() {
 void SetCurrentLanguage(Language language) {
   g_language = language;
 }
+
+}  // namespace tillora

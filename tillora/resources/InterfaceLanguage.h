@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tillora {
+
 enum class Language : std::uint8_t { SimplifiedChinese, English };
 
 Language CurrentLanguage();
@@ -13,3 +15,5 @@ void SetCurrentLanguage(Language language);
 inline bool English() {
   return CurrentLanguage() == Language::English;
 }
+
+}  // namespace tillora

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+namespace tillora {
+
 QImage RenderTilloraIcon(int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -30,3 +32,5 @@ QIcon TilloraIcon() {
   for (int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(RenderTilloraIcon(size)));
   return icon;
 }
+
+}  // namespace tillora

@@ -4,6 +4,10 @@
 #include <QIcon>
 #include <QImage>
 
+namespace tillora {
+
 // The icon drawn at size x size pixels; the installed theme icons are made from it too.
 QImage RenderTilloraIcon(int size);
 QIcon TilloraIcon();
+
+}  // namespace tillora

@@ -4,6 +4,8 @@
 // there (1000 is the model combo of the main window and the COM combo of the port settings).
 #pragma once
 
+namespace tillora {
+
 // Windows, menus and the icon.
 enum : int {
   IDD_ABOUTBOX = 100,
@@ -179,3 +181,5 @@ enum : int {
   IDS_TRADITIONAL_TEST_EN = 176,
   IDS_TRADITIONAL_TEST_ZH = 177,
 };
+
+}  // namespace tillora

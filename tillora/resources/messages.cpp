@@ -3,6 +3,8 @@
 #include "dialogkit/dialog.h"
 #include "tillora/resources/InterfaceLanguage.h"
 
+namespace tillora {
+
 std::string Text(const BilingualText& text) {
   return English() ? text.english : text.chinese;
 }
@@ -66,3 +68,5 @@ const std::span<const ControlText> kAboutTexts{kAbout};
 const std::span<const ControlText> kStatusTexts{kStatus};
 const std::span<const ControlText> kDrawerSetTexts{kDrawerSet};
 const std::span<const ControlText> kBaudRateTexts{kBaudRate};
+
+}  // namespace tillora

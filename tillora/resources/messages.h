@@ -10,6 +10,8 @@
 
 #include "tillora/resources/ids.h"
 
+namespace tillora {
+
 struct BilingualText {
   const char* chinese;
   const char* english;
@@ -104,3 +106,5 @@ extern const std::span<const ControlText> kAboutTexts;
 extern const std::span<const ControlText> kStatusTexts;
 extern const std::span<const ControlText> kDrawerSetTexts;
 extern const std::span<const ControlText> kBaudRateTexts;
+
+}  // namespace tillora

@@ -5,6 +5,8 @@
 #include "dialogkit/dialog.h"
 #include "tillora/resources/ids.h"
 
+namespace tillora {
+
 namespace {
 
 const std::map<int, std::string>& Table() {
@@ -128,3 +130,5 @@ const WindowText kWindowTexts[] = {
 const int kWindowTextCount = sizeof(kWindowTexts) / sizeof(kWindowTexts[0]);
 const WindowText kTraditionalTestText = {IDC_TRADITIONAL_TEST, IDS_TRADITIONAL_TEST_ZH,
                                          IDS_TRADITIONAL_TEST_EN};
+
+}  // namespace tillora

@@ -5,6 +5,8 @@
 
 #include "tillora/resources/ids.h"
 
+namespace tillora {
+
 // The text of string id, or an empty text for an id the table does not have.
 const std::string& LoadString(int id);
 
@@ -20,3 +22,5 @@ extern const int kWindowTextCount;
 // The Traditional Chinese test button is set only by the language switch, and its ids break the
 // even/odd pattern.
 extern const WindowText kTraditionalTestText;
+
+}  // namespace tillora

@@ -2,6 +2,8 @@
 
 #include "dialogkit/dialog.h"
 
+namespace tillora {
+
 using namespace dk;
 
 namespace {
@@ -177,3 +179,5 @@ const MenuTemplate& EnglishMenu() {
                               }};
   return m;
 }
+
+}  // namespace tillora

@@ -4,6 +4,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/resources/templates.h"
 
+namespace tillora {
+
 CPosAboutDlg::CPosAboutDlg(dk::CDialog* parent) : dk::CDialog(AboutTemplate(), parent) {}
 
 bool CPosAboutDlg::OnInitDialog() {
@@ -12,3 +14,5 @@ bool CPosAboutDlg::OnInitDialog() {
   for (const ControlText& t : kAboutTexts) SetDlgItemText(t.controlId, Text(t.text));
   return true;
 }
+
+}  // namespace tillora

@@ -3,8 +3,12 @@
 
 #include "dialogkit/dialog.h"
 
+namespace tillora {
+
 class CPosAboutDlg : public dk::CDialog {
  public:
   explicit CPosAboutDlg(dk::CDialog* parent);
   bool OnInitDialog() override;
 };
+
+}  // namespace tillora

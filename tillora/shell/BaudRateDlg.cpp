@@ -4,6 +4,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/resources/templates.h"
 
+namespace tillora {
+
 namespace {
 
 // Radio index -> baud rate, in the order of the radios (IDC_BAUD_9600 first).
@@ -47,3 +49,5 @@ bool CBaudRateDlg::OnInitDialog() {
   ComboSetCurSel(IDC_BAUD_LPT_PORT, 0);
   return true;
 }
+
+}  // namespace tillora

@@ -6,6 +6,8 @@
 
 #include "dialogkit/dialog.h"
 
+namespace tillora {
+
 class CBaudRateDlg : public dk::CDialog {
  public:
   CBaudRateDlg();
@@ -23,3 +25,5 @@ class CBaudRateDlg : public dk::CDialog {
   // The radio index of a baud rate, -1 for a rate outside the table.
   static std::int32_t IndexOf(std::uint32_t baudRate);
 };
+
+}  // namespace tillora

@@ -3,6 +3,8 @@
 #include <QSocketNotifier>
 #include <string>
 
+namespace tillora {
+
 DeviceWatcher::DeviceWatcher(Callback onDeviceChange) {
   std::string error;
   // Without udev (a container) there are no device events: the kept USB link is then closed only
@@ -30,3 +32,5 @@ void DeviceWatcher::Watch(int fd, std::function<std::size_t()> drain, Callback o
                      for (std::size_t n = drain(); n > 0; --n) cb();
                    });
 }
+
+}  // namespace tillora

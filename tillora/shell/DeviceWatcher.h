@@ -9,6 +9,8 @@
 
 class QSocketNotifier;
 
+namespace tillora {
+
 class DeviceWatcher {
  public:
   using Callback = std::function<void()>;
@@ -30,3 +32,5 @@ class DeviceWatcher {
   platform::UdevMonitor monitor_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+}  // namespace tillora

@@ -5,6 +5,8 @@
 #include "tillora/resources/templates.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 // The last entry of the barcode list: "no barcode", the one entry that is language-dependent.
@@ -41,3 +43,5 @@ void CPosDlg::OnSwitchLanguage() {
 
   SetCurrentLanguage(toEnglish ? Language::English : Language::SimplifiedChinese);
 }
+
+}  // namespace tillora

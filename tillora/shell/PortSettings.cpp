@@ -2,6 +2,8 @@
 #include "tillora/shell/BaudRateDlg.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 namespace {
 
 // The buttons that talk to a network printer whatever the port: usable with Enet only.
@@ -67,3 +69,5 @@ void CPosDlg::OnSetBaudRate() {
   m_comName = dlg.m_comPort;
   m_lptName = dlg.m_lptPort;
 }
+
+}  // namespace tillora

@@ -9,6 +9,8 @@
 #include "tillora/shell/DeviceWatcher.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 CPosApp& TheApp() {
   static CPosApp app;
   return app;
@@ -29,3 +31,5 @@ bool CPosApp::InitInstance() {
   m_pMainWnd = nullptr;
   return false;
 }
+
+}  // namespace tillora

@@ -3,6 +3,8 @@
 
 #include "dialogkit/app.h"
 
+namespace tillora {
+
 class CPosApp : public CWinApp {
  public:
   bool InitInstance() override;
@@ -10,3 +12,5 @@ class CPosApp : public CWinApp {
 
 // The one instance, constructed on first use and living until the process ends.
 CPosApp& TheApp();
+
+}  // namespace tillora

@@ -12,6 +12,8 @@
 #include "tillora/resources/templates.h"
 #include "tillora/shell/AboutDlg.h"
 
+namespace tillora {
+
 namespace {
 
 const dk::MessageEntry<CPosDlg> kMessageMap[] = {
@@ -151,3 +153,5 @@ void CPosDlg::OnModelKillFocus() {
 void CPosDlg::OnDeviceChange() {
   if (m_usbLink.IsDetached()) m_usbLink.Close();
 }
+
+}  // namespace tillora

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   // Before any thread exists, so that every thread leaves the ending signals to this one.
   std::string error;
-  if (!giveback::StartGiveBackOnSignals(&error))
+  if (!tillora::giveback::StartGiveBackOnSignals(&error))
     std::fprintf(stderr, "tillora: %s\n", error.c_str());
-  return TheApp().Run(argc, argv);
+  return tillora::TheApp().Run(argc, argv);
 }

@@ -3,6 +3,8 @@
 #include "tillora/status/StatusDlg.h"
 #include "tillora/window/PosDlg.h"
 
+namespace tillora {
+
 void CPosDlg::OnState() {
   // The monitor always speaks TCP, whatever port kind is chosen; blank fields read as 0.
   std::uint32_t address = 0;
@@ -10,3 +12,5 @@ void CPosDlg::OnState() {
   CStatusDlg dlg(address);
   dlg.DoModal();
 }
+
+}  // namespace tillora

@@ -8,6 +8,8 @@
 #include "tillora/resources/messages.h"
 #include "tillora/resources/templates.h"
 
+namespace tillora {
+
 namespace {
 
 // Exit has no entry: as the cancel button it ends the dialog through OnCancel.
@@ -113,3 +115,5 @@ void CStatusDlg::OnStopMonitor() {
   EnableBoxes(false);
   // The link stays connected: the next start or the window's end closes it.
 }
+
+}  // namespace tillora

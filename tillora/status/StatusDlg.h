@@ -8,6 +8,8 @@
 #include "dialogkit/dialog.h"
 #include "tillora/links/NetLink.h"
 
+namespace tillora {
+
 class CStatusDlg : public dk::CDialog {
  public:
   // address: first dotted field in the most significant byte, as the IP address control gives it.
@@ -31,3 +33,5 @@ class CStatusDlg : public dk::CDialog {
   // Monotonic time of the successful start or of the last full answer since.
   std::uint64_t m_lastAnswerMs = 0;
 };
+
+}  // namespace tillora

@@ -10,6 +10,8 @@
 #include "tillora/links/PrinterLink.h"
 #include "tillora/links/UsbLink.h"
 
+namespace tillora {
+
 class CPosDlg : public dk::CDialog {
  public:
   // Range of the repeat count (not 65535: the window has always accepted up to 65565).
@@ -77,3 +79,5 @@ class CPosDlg : public dk::CDialog {
  private:
   void ApplyPortKind(PortKind kind, bool checkBeforeExchange);
 };
+
+}  // namespace tillora
