@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       const char* id;
       QImage image;
     } icons[] = {{"org.tillora.Tillora", tillora::RenderTilloraIcon(int(size))},
-                 {"org.tillora.Quellin", RenderQuellinIcon(int(size))}};
+                 {"org.tillora.Quellin", quellin::RenderQuellinIcon(int(size))}};
     for (const auto& icon : icons) {
       const QString file = QStringLiteral("%1/%2.png").arg(dir, QLatin1String(icon.id));
       if (!icon.image.save(file, "PNG")) {

@@ -1,5 +1,5 @@
 #include "quellin/shell/MyApp.h"
 
 int main(int argc, char** argv) {
-  return TheApp().Run(argc, argv);
+  return quellin::TheApp().Run(argc, argv);
 }

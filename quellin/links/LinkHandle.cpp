@@ -4,6 +4,8 @@
 
 #include "platform/serial.h"
 
+namespace quellin {
+
 CLinkHandle::CLinkHandle(platform::UniqueFd fd) : fd_(std::move(fd)) {
   kind_ = fd_.valid() ? Kind::Open : Kind::Zero;
 }
@@ -24,3 +26,5 @@ void CLinkHandle::SetTimeouts(const CommTimeouts& timeouts) {
   timeouts_ = timeouts;
   hasTimeouts_ = true;
 }
+
+}  // namespace quellin

@@ -7,6 +7,8 @@
 
 #include "platform/unique_fd.h"
 
+namespace quellin {
+
 // The port's time-outs, in milliseconds. A write of n bytes may take
 // writeTotalMultiplier * n + writeTotalConstant before it gives up.
 struct CommTimeouts {
@@ -43,3 +45,5 @@ class CLinkHandle {
   CommTimeouts timeouts_;
   bool hasTimeouts_ = false;
 };
+
+}  // namespace quellin

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/port_name.h"
 
+namespace quellin {
+
 namespace {
 
 // Unix98 pseudo-terminal slaves have the character majors 136 to 143.
@@ -103,3 +105,5 @@ AnswerRead ReadAnswer(const CLinkHandle& link, unsigned windowMs, unsigned quiet
   }
   return answer;
 }
+
+}  // namespace quellin

@@ -13,6 +13,8 @@
 #include "platform/serial.h"
 #include "quellin/links/LinkHandle.h"
 
+namespace quellin {
+
 // Opens the port named as typed (COMn is /dev/ttyS(n-1), a name starting with '/' is a path,
 // any other name is under /dev) for this process alone. Only an existing serial line (a tty, as
 // the kernel files it) is taken. A zero handle when it cannot be had.
@@ -44,3 +46,5 @@ struct AnswerRead {
 // bytes came and then nothing for quietMs, or maxBytes are in, or the device fails.
 AnswerRead ReadAnswer(const CLinkHandle& link, unsigned windowMs, unsigned quietMs,
                       std::size_t maxBytes);
+
+}  // namespace quellin

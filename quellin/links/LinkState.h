@@ -7,6 +7,8 @@
 #include "platform/serial.h"
 #include "quellin/links/LinkHandle.h"
 
+namespace quellin {
+
 // The open port or device; zero when none, the invalid-handle value after a failed USB open.
 extern CLinkHandle g_hLink;
 // True while the window shows a connected state.
@@ -23,3 +25,5 @@ struct FontDescription {
   int weight = 0;
 };
 extern std::optional<FontDescription> g_titleFont;
+
+}  // namespace quellin

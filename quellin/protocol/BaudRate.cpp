@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace quellin {
+
 std::uint32_t BaudRateFromText(std::string_view text) {
   static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 5> kRates = {{
       {"4800", 4800},
@@ -15,3 +17,5 @@ std::uint32_t BaudRateFromText(std::string_view text) {
     if (text == name) return rate;
   return 9600;
 }
+
+}  // namespace quellin

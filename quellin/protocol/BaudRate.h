@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quellin {
+
 // "4800", "9600", "19200", "38400" and "115200" give their rates; any other text, typed into the
 // editable combo, gives 9600. The text is compared exactly: "9600 " is not "9600".
 std::uint32_t BaudRateFromText(std::string_view text);
+
+}  // namespace quellin

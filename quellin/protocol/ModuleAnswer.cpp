@@ -2,6 +2,8 @@
 
 #include "platform/text_codec.h"
 
+namespace quellin {
+
 std::string HexPairs(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
@@ -50,3 +52,5 @@ std::string DescribeModuleAnswer(std::span<const std::uint8_t> answer, unsigned 
   out += "Hexadecimal: " + HexPairs(shown);
   return out;
 }
+
+}  // namespace quellin

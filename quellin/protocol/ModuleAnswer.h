@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+namespace quellin {
+
 // An answer longer than this is cut there: the box has to stay readable.
 constexpr std::size_t kAnswerShownMax = 1024;
 
@@ -14,3 +16,5 @@ std::string DescribeModuleAnswer(std::span<const std::uint8_t> answer, unsigned 
 
 // "1F 11 0A": two upper-case digits per byte, one blank between.
 std::string HexPairs(std::span<const std::uint8_t> bytes);
+
+}  // namespace quellin

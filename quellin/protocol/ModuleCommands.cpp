@@ -1,5 +1,7 @@
 #include "quellin/protocol/ModuleCommands.h"
 
+namespace quellin {
+
 namespace {
 
 constexpr std::uint8_t kUS = 0x1F;
@@ -27,3 +29,5 @@ Bytes BuildNameSetCommand(std::span<const std::uint8_t> name) {
 Bytes BuildPasswordSetCommand(std::span<const std::uint8_t> password) {
   return BuildSetting(kSetPassword, password);
 }
+
+}  // namespace quellin

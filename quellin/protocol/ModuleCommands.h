@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace quellin {
+
 using Bytes = std::vector<std::uint8_t>;
 
 // Head of a setting: US DC1, the function, the length. The text follows in a write of its own.
@@ -30,3 +32,5 @@ Bytes BuildPasswordSetCommand(std::span<const std::uint8_t> password);
 
 // US DC1 0A: the module answers with its pairing password.
 inline constexpr std::array<std::uint8_t, 3> kPairingPasswordQuery = {0x1F, 0x11, 0x0A};
+
+}  // namespace quellin

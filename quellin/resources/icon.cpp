@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+namespace quellin {
+
 QImage RenderQuellinIcon(int size) {
   QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -33,3 +35,5 @@ QIcon QuellinIcon() {
   for (int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(RenderQuellinIcon(size)));
   return icon;
 }
+
+}  // namespace quellin

@@ -1,5 +1,7 @@
 #include "quellin/resources/strings.h"
 
+namespace quellin {
+
 std::string LoadString(int id) {
   switch (id) {
     case 101:
@@ -8,3 +10,5 @@ std::string LoadString(int id) {
       return "";
   }
 }
+
+}  // namespace quellin

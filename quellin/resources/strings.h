@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace quellin {
+
 // The string table: 101 is the About entry's text. Empty for an id the table does not have.
 std::string LoadString(int id);
 
@@ -18,3 +20,5 @@ inline constexpr const char* kPasswordTooLongText =
     "The pairing password is longer than 255 bytes and was not sent.";
 inline constexpr const char* kConnectText = "Connection";
 inline constexpr const char* kDisconnectText = " Disconnect ";
+
+}  // namespace quellin

@@ -2,6 +2,8 @@
 
 #include "dialogkit/dialog.h"
 
+namespace quellin {
+
 using namespace dk;
 
 namespace {
@@ -74,3 +76,5 @@ const DialogTemplate& AboutTemplate() {
       }};
   return t;
 }
+
+}  // namespace quellin

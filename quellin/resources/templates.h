@@ -3,6 +3,8 @@
 
 #include "dialogkit/template.h"
 
+namespace quellin {
+
 // Controls of template 102.
 enum : int {
   IDC_TITLE = 1000,
@@ -27,3 +29,5 @@ constexpr int IDR_MAINFRAME = 128;  // the program's icon
 
 const dk::DialogTemplate& MainTemplate();   // 102
 const dk::DialogTemplate& AboutTemplate();  // 100
+
+}  // namespace quellin

@@ -3,6 +3,8 @@
 #include "quellin/resources/icon.h"
 #include "quellin/resources/templates.h"
 
+namespace quellin {
+
 CAboutDlg::CAboutDlg(dk::CDialog* parent) : dk::CDialog(AboutTemplate(), parent) {}
 
 bool CAboutDlg::OnInitDialog() {
@@ -10,3 +12,5 @@ bool CAboutDlg::OnInitDialog() {
   SetIcon(QuellinIcon());  // the template's icon control shows resource 128
   return true;
 }
+
+}  // namespace quellin

@@ -3,8 +3,12 @@
 
 #include "dialogkit/dialog.h"
 
+namespace quellin {
+
 class CAboutDlg : public dk::CDialog {
  public:
   explicit CAboutDlg(dk::CDialog* parent = nullptr);
   bool OnInitDialog() override;
 };
+
+}  // namespace quellin

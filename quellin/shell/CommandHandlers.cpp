@@ -9,6 +9,8 @@
 #include "quellin/resources/templates.h"
 #include "quellin/shell/MyDlg.h"
 
+namespace quellin {
+
 namespace {
 
 // Far more than any answer to the query; a device that keeps sending is not listened to longer.
@@ -89,3 +91,5 @@ void CMyDlg::ShowModuleAnswer(std::span<const std::uint8_t> answer) {
   MessageBox(DescribeModuleAnswer(answer, kAnswerWindowMs), kProgramName,
              answer.empty() ? dk::Icon::Exclamation : dk::Icon::Information);
 }
+
+}  // namespace quellin

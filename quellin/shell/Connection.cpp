@@ -9,6 +9,8 @@
 #include "quellin/shell/MyDlg.h"
 #include "quellin/shell/WindowRules.h"
 
+namespace quellin {
+
 namespace {
 
 // Every time-out of the port at its largest 16-bit value: a write of n bytes may take
@@ -92,3 +94,5 @@ bool CMyDlg::OpenSerial(const std::string& port, const std::string& baud) {
   ApplyLineSettings(g_hLink, g_dcb);
   return true;
 }
+
+}  // namespace quellin

@@ -5,6 +5,8 @@
 #include "quellin/resources/strings.h"
 #include "quellin/shell/MyDlg.h"
 
+namespace quellin {
+
 CMyApp& TheApp() {
   static CMyApp app;
   return app;
@@ -18,3 +20,5 @@ bool CMyApp::InitInstance() {
   m_pMainWnd = nullptr;
   return false;  // no message loop after the window: the program ends with it
 }
+
+}  // namespace quellin

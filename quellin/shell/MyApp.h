@@ -3,6 +3,8 @@
 
 #include "dialogkit/app.h"
 
+namespace quellin {
+
 class CMyApp : public CWinApp {
  public:
   bool InitInstance() override;
@@ -10,3 +12,5 @@ class CMyApp : public CWinApp {
 
 // The one instance, constructed on first use and living until the process ends.
 CMyApp& TheApp();
+
+}  // namespace quellin

@@ -10,6 +10,8 @@
 #include "quellin/shell/AboutDlg.h"
 #include "quellin/shell/WindowRules.h"
 
+namespace quellin {
+
 namespace {
 
 const dk::MessageEntry<CMyDlg> kMessageMap[] = {
@@ -102,3 +104,5 @@ void CMyDlg::OnExit() {
   }
   EndDialog(dk::IDCANCEL);
 }
+
+}  // namespace quellin

@@ -10,6 +10,9 @@
 #include "quellin/protocol/ModuleCommands.h"
 
 class QComboBox;
+
+namespace quellin {
+
 struct WindowRules;
 
 class CMyDlg : public dk::CDialog {
@@ -46,3 +49,5 @@ class CMyDlg : public dk::CDialog {
   bool Written(bool whole);  // reports a write that did not go out whole
   void ShowModuleAnswer(std::span<const std::uint8_t> answer);
 };
+
+}  // namespace quellin

@@ -2,6 +2,8 @@
 
 #include "quellin/resources/strings.h"
 
+namespace quellin {
+
 WindowRules RulesFor(LinkView view) {
   switch (view) {
     case LinkView::Disconnected:
@@ -15,3 +17,5 @@ WindowRules RulesFor(LinkView view) {
   }
   return {kConnectText, false, true, true};
 }
+
+}  // namespace quellin

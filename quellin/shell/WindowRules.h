@@ -2,6 +2,8 @@
 // are enabled and whether the baud rate can be seen. No widgets here.
 #pragma once
 
+namespace quellin {
+
 enum class LinkView {
   Disconnected,
   ConnectedSerial,
@@ -17,3 +19,5 @@ struct WindowRules {
 };
 
 WindowRules RulesFor(LinkView view);
+
+}  // namespace quellin

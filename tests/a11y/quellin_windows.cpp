@@ -7,6 +7,8 @@
 #include "quellin/shell/AboutDlg.h"
 #include "quellin/shell/MyDlg.h"
 
+using namespace quellin;
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName("Quellin");

@@ -21,6 +21,8 @@
 #include "tests/support/netns.h"
 #include "tests/support/pty_pair.h"
 
+using namespace quellin;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

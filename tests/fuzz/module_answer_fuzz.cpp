@@ -7,6 +7,8 @@
 #include "quellin/protocol/ModuleAnswer.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace quellin;
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& s) {

@@ -10,6 +10,8 @@
 #include "quellin/shell/WindowRules.h"
 #include "tests/support/bytes.h"
 
+using namespace quellin;
+
 namespace {
 
 using testbytes::Ascii;

@@ -11,6 +11,8 @@
 #include "tests/support/fake_usb_tree.h"
 #include "tests/support/pty_pair.h"
 
+using namespace quellin;
+
 namespace {
 
 using qtest::Bytes;

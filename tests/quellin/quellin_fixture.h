@@ -26,6 +26,8 @@
 
 namespace qtest {
 
+using namespace quellin;
+
 using Bytes = std::vector<unsigned char>;
 
 // The device that a descriptor or a path refers to.

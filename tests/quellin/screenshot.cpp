@@ -8,6 +8,8 @@
 
 #include "quellin/shell/MyDlg.h"
 
+using namespace quellin;
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);

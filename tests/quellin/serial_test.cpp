@@ -19,6 +19,8 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
+using namespace quellin;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 #include "tests/quellin/quellin_fixture.h"
 #include "tests/support/sim_process.h"
 
+using namespace quellin;
+
 namespace {
 
 using qtest::QuellinWindow;

@@ -11,6 +11,8 @@
 #include "tests/support/fd_read.h"
 #include "tests/support/pty_pair.h"
 
+using namespace quellin;
+
 namespace {
 
 namespace fs = std::filesystem;

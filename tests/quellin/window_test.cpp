@@ -11,6 +11,8 @@
 #include "tests/quellin/quellin_fixture.h"
 #include "tests/support/pty_pair.h"
 
+using namespace quellin;
+
 namespace {
 
 using qtest::QuellinWindow;
