@@ -24,39 +24,20 @@ const std::string kGuard = "TQ-NETCFG-GUARD1";
 
 // A named namespace holding one end of a veth pair; the other end stays in the test's own
 // private namespace. Removed again (with the pair) when the test ends.
-class PrinterNamespace {
- public:
-  PrinterNamespace() : name_("psim" + std::to_string(getpid())) {
-    host_if_ = "ph" + std::to_string(getpid() % 100000);
-    ok_ = testnet::RunProgram({"ip", "netns", "add", name_}) == 0;
-    if (!ok_) return;
-    created_ = true;
-    ok_ = testnet::RunProgram({"ip", "link", "add", host_if_, "type", "veth", "peer", "name", "vp",
-                               "netns", name_}) == 0 &&
-          testnet::RunProgram({"ip", "addr", "add", "10.77.0.1/24", "dev", host_if_}) == 0 &&
-          testnet::RunProgram({"ip", "link", "set", host_if_, "up"}) == 0 &&
-          testnet::RunProgram({"ip", "-n", name_, "link", "set", "lo", "up"}) == 0 &&
-          testnet::RunProgram({"ip", "-n", name_, "addr", "add", "10.77.0.100/24", "dev", "vp"}) ==
-              0 &&
-          testnet::RunProgram({"ip", "-n", name_, "link", "set", "vp", "up"}) == 0;
-  }
-  ~PrinterNamespace() {
-    if (created_) testnet::RunProgram({"ip", "netns", "del", name_});
-  }
-  bool ok() const { return ok_; }
-  const std::string& name() const { return name_; }
-  const std::string& host_if() const { return host_if_; }
+struct PrinterNamespace {
+  testnet::NamedNetns ns{"psim"};
+  std::string host_if = "ph" + std::to_string(getpid() % 100000);
+  testnet::VethPair veth{host_if, ns, "vp"};
+  // The computer's end 10.77.0.1, the printer's end "vp" at 10.77.0.100.
+  bool ok = ns.ok() && veth.ok() && veth.AddLocalAddress("10.77.0.1/24") &&
+            ns.Ip({"link", "set", "lo", "up"}) && veth.AddPeerAddress("10.77.0.100/24") &&
+            veth.Up();
+
   std::string Show(const std::vector<std::string>& what) const {
-    std::vector<std::string> argv = {"ip", "-n", name_};
-    argv.insert(argv.end(), what.begin(), what.end());
     std::string out;
-    testnet::RunProgram(argv, &out);
+    ns.Ip(what, &out);
     return out;
   }
-
- private:
-  std::string name_, host_if_;
-  bool ok_ = false, created_ = false;
 };
 
 std::string Mac(const std::string& ip_link_output) {
@@ -81,12 +62,13 @@ platform::UniqueFd ConnectWithin(const std::string& addr, milliseconds limit) {
 TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
   NETNS_OR_SKIP();
   PrinterNamespace ns;
-  if (!ns.ok()) {
-    if (testnet::RequireNetns()) FAIL() << "cannot build the printer's namespace with ip";
-    GTEST_SKIP() << "cannot build the printer's namespace with ip";
+  if (!ns.ok) {
+    const std::string why = ns.ns.error() + ns.veth.error();
+    if (testnet::RequireNetns()) FAIL() << "cannot build the printer's namespace with ip: " << why;
+    GTEST_SKIP() << "cannot build the printer's namespace with ip: " << why;
   }
   SimProcess sim({"--model", "RIR80 Evudeva", "--netns-apply", "vp", "--reboot-ms", "200"},
-                 {"ip", "netns", "exec", ns.name()});
+                 {"ip", "netns", "exec", ns.ns.name()});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   const std::string old_mac = Mac(ns.Show({"link", "show", "vp"}));
   ASSERT_FALSE(old_mac.empty());
@@ -104,7 +86,7 @@ TEST(NetnsApply, AddressAndHardwareAddressReallyChange) {
   }
   EXPECT_EQ(Mac(ns.Show({"link", "show", "vp"})), old_mac.substr(0, 6) + "0a:00:ff:07");
   // The computer's side learns the new hardware address afresh.
-  testnet::RunProgram({"ip", "neigh", "flush", "dev", ns.host_if()});
+  testnet::RunProgram({"ip", "neigh", "flush", "dev", ns.host_if});
   ASSERT_TRUE(ConnectWithin("10.77.0.100", milliseconds(2000)).valid());
   std::string neigh;
   testnet::RunProgram({"ip", "neigh", "show", "10.77.0.100"}, &neigh);
