@@ -11,6 +11,7 @@
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
+#include "tests/commands/deliver_fixture.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 #include "tillora/resources/InterfaceLanguage.h"
@@ -26,22 +27,14 @@ constexpr int kHeight = IDC_HEIGHT;
 const char kNotAnInteger[] = "请键入一个整数。";
 const char kHeightRange[] = "“请填入一个在0和255之间的整数。”";
 
-class BarHeight : public ::testing::Test {
+class BarHeight : public cmdtest::WindowAtSimTest {
  protected:
   void SetUp() override {
-    NETNS_OR_SKIP();
-    platform::SetClock(&clock_);
-    SetCurrentLanguage(Language::SimplifiedChinese);
-    sim_ = std::make_unique<testsim::SimProcess>(
-        std::vector<std::string>{"--bind", "127.0.0.1", "--port-config", "off"});
-    ASSERT_TRUE(sim_->ready()) << sim_->failure();
-    dlg_.Create();
-    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
-    dlg_.window()->show();
+    WindowAtSimTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     dlg_.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dlg_.window()));
   }
-  void TearDown() override { platform::SetClock(nullptr); }
 
   // Puts the focus into the height box, then moves it on with the keyboard as the user would.
   void LeaveHeightBox(Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -49,16 +42,6 @@ class BarHeight : public ::testing::Test {
     ASSERT_EQ(dlg_.GetFocusId(), kHeight);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mods);
   }
-
-  std::string Conn(int n) {
-    EXPECT_TRUE(sim_->WaitForClose("9100", n)) << "connection " << n;
-    return testbytes::ToHex(sim_->Received("9100", n));
-  }
-
-  platform::VirtualClock clock_;
-  dk::ScopedRecorder recorder_;
-  std::unique_ptr<testsim::SimProcess> sim_;
-  CPosDlg dlg_;
 };
 
 TEST_F(BarHeight, TabbingThroughTheBoxSendsTheDefaultHeightEachTime) {

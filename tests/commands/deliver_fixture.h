@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "tests/support/fake_usb_tree.h"
 #include "tests/support/fd_read.h"
 #include "tests/support/net_topology.h"
+#include "tests/support/netns.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/tcp_peer.h"
@@ -64,7 +66,8 @@ class ScopedVirtualClock {
   HookClock clock_;
 };
 
-// The interface language for the life of the object (0 Chinese, 1 English); back to 0 after.
+// The interface language for the life of the object (English when asked, else Chinese); Chinese
+// again after.
 class ScopedLanguage {
  public:
   explicit ScopedLanguage(bool english) {
@@ -212,6 +215,38 @@ inline std::vector<std::string> SimOnLoopback(std::vector<std::string> more = {}
 inline std::string Hex(const Bytes& b) {
   return testbytes::ToHex(b);
 }
+
+// The main window in Chinese on a virtual clock, aimed at the virtual printer on the private
+// loopback, shown, with its message boxes recorded. A fixture that adds to SetUp calls this one
+// first and stops when it skipped or failed.
+class WindowAtSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NETNS_OR_SKIP();
+    platform::SetClock(&clock_);
+    SetCurrentLanguage(Language::SimplifiedChinese);
+    sim_ = std::make_unique<testsim::SimProcess>(SimOnLoopback());
+    ASSERT_TRUE(sim_->ready()) << sim_->failure();
+    dlg_.Create();
+    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(kLoopback);
+    dlg_.window()->show();
+  }
+  void TearDown() override {
+    platform::SetClock(nullptr);
+    SetCurrentLanguage(Language::SimplifiedChinese);
+  }
+
+  // What the printer received on its n-th connection to the print port, once it closed.
+  std::string Conn(int n) {
+    EXPECT_TRUE(sim_->WaitForClose("9100", n)) << "connection " << n;
+    return testbytes::ToHex(sim_->Received("9100", n));
+  }
+
+  platform::VirtualClock clock_;
+  dk::ScopedRecorder recorder_;
+  std::unique_ptr<testsim::SimProcess> sim_;
+  CPosDlg dlg_;
+};
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -14,6 +14,7 @@
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
+#include "tests/commands/deliver_fixture.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 #include "tillora/commands/DrawerSetDlg.h"
@@ -37,24 +38,8 @@ void Click(dk::CDialog& d, int id) {
   QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(id)), Qt::LeftButton);
 }
 
-class DrawerMode : public ::testing::Test {
+class DrawerMode : public cmdtest::WindowAtSimTest {
  protected:
-  void SetUp() override {
-    NETNS_OR_SKIP();
-    platform::SetClock(&clock_);
-    SetCurrentLanguage(Language::SimplifiedChinese);
-    sim_ = std::make_unique<testsim::SimProcess>(
-        std::vector<std::string>{"--bind", "127.0.0.1", "--port-config", "off"});
-    ASSERT_TRUE(sim_->ready()) << sim_->failure();
-    dlg_.Create();
-    dlg_.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
-    dlg_.window()->show();
-  }
-  void TearDown() override {
-    platform::SetClock(nullptr);
-    SetCurrentLanguage(Language::SimplifiedChinese);
-  }
-
   // Picks the menu entry; act runs inside the mode window once it is open, and must end it.
   void RunMenu(const std::function<void(dk::CDialog&)>& act) {
     int opened = 0;
@@ -65,16 +50,6 @@ class DrawerMode : public ::testing::Test {
     dlg_.TriggerMenuCommand(ID_DRAWER_FUNCTION_SET);
     EXPECT_EQ(opened, 1);
   }
-
-  std::string Conn(int n) {
-    EXPECT_TRUE(sim_->WaitForClose("9100", n)) << "connection " << n;
-    return testbytes::ToHex(sim_->Received("9100", n));
-  }
-
-  platform::VirtualClock clock_;
-  dk::ScopedRecorder recorder_;
-  std::unique_ptr<testsim::SimProcess> sim_;
-  CPosDlg dlg_;
 };
 
 TEST_F(DrawerMode, OkAtOnceSendsDefaultAndEachRadioSendsItsMode) {
