@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDialog>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
