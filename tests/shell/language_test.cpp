@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, OneSwitchGivesEnglishAndTheSecondGivesBackTheStart) {
   Click(*dlg, IDC_SWITCH_LANGUAGE);
   EXPECT_EQ(CurrentLanguage(), Language::English);
   EXPECT_EQ(Texts(kSwitched), kEnglishTexts);
-  EXPECT_EQ(dlg->CurrentMenuId(), 134);
+  EXPECT_EQ(dlg->CurrentMenuId(), IDR_MENU_ENGLISH);
   EXPECT_EQ(dlg->MenuTexts(),
             (std::vector<std::string>{"Set", "DrawerFunctionSet", "SetBaudRate", "Help", "About"}));
   auto english = startEntries;
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, OneSwitchGivesEnglishAndTheSecondGivesBackTheStart) {
   Click(*dlg, IDC_SWITCH_LANGUAGE);
   EXPECT_EQ(CurrentLanguage(), Language::SimplifiedChinese);
   EXPECT_EQ(Texts(kSwitched), startTexts);
-  EXPECT_EQ(dlg->CurrentMenuId(), 131);
+  EXPECT_EQ(dlg->CurrentMenuId(), IDR_MENU_CHINESE);
   EXPECT_EQ(dlg->MenuTexts(), startMenu);
   EXPECT_EQ(BarcodeEntries(), startEntries);
   EXPECT_EQ(dlg->GetDlgItemText(IDC_CONTENT), kWelcomeChinese);

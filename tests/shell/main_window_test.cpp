@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsChineseTextsAndMenu) {
   for (int id : {IDC_PRINTER_IP, IDC_NEW_IP, IDC_NEW_ID})
     EXPECT_TRUE(dlg->IpCtrl(id).IsBlank()) << id;
 
-  EXPECT_EQ(dlg->CurrentMenuId(), 131);
+  EXPECT_EQ(dlg->CurrentMenuId(), IDR_MENU_CHINESE);
   EXPECT_EQ(dlg->MenuTexts(),
             (std::vector<std::string>{"设置", "钱箱功能设置", "波特率设置", "帮助", "关于"}));
 
