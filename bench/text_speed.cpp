@@ -96,6 +96,26 @@ std::pair<double, double> HexNs(const std::string& once, const std::string& twic
   return times;
 }
 
+// Two rows for one text job: its per-byte cost on 1 MiB against memcpy's, and whether it stays
+// linear, the per-byte cost of 4 MiB against that of 2 MiB, timed in turn. (From 1 to 2 MiB the
+// per-byte cost steps up once, the same for any parser here: 1 MiB and its output still fit the
+// processor's second-level cache; beyond it the cost stays flat.) inTurn(once, twice, &ok) times
+// the job on both inputs and says whether its results were right.
+template <typename Input, typename InTurn>
+void PerByteRows(std::vector<Row>& rows, const std::string& figure, const std::string& wrong,
+                 double copyNs, const std::string& memcpyText, Input input, InTurn inTurn) {
+  constexpr std::size_t kMiB = 1 << 20;
+  bool ok = false, ok4 = false;
+  const double once = inTurn(input(kMiB), input(2 * kMiB), &ok).first;
+  const auto [two, four] = inTurn(input(2 * kMiB), input(4 * kMiB), &ok4);
+  rows.push_back(ok ? Figure(figure, PerByte(once / kMiB), memcpyText, once / copyNs)
+                    : Missing(figure, wrong));
+  const std::string linear = "  linear: 4 MiB against 2 MiB, per byte";
+  rows.push_back(ok4 ? Ratio(linear, PerByte(four / (4 * kMiB)), PerByte(two / (2 * kMiB)),
+                             four / 2 / two, 1.25)
+                     : Missing(linear, wrong));
+}
+
 }  // namespace
 
 std::vector<Row> MeasureTextSpeed() {
@@ -104,21 +124,8 @@ std::vector<Row> MeasureTextSpeed() {
   const double copy1 = MemcpyNs(kMiB);
   const std::string memcpyText = "memcpy " + PerByte(copy1 / kMiB);
 
-  bool intact = false, intact4 = false;
-  const auto [conv1, conv2] = RoundTripNs(Content(kMiB), Content(2 * kMiB), &intact);
-  const auto [conv2b, conv4] = RoundTripNs(Content(2 * kMiB), Content(4 * kMiB), &intact4);
-  Row r = Figure("text 1 MiB to GBK and back, per byte", PerByte(conv1 / kMiB), memcpyText,
-                 conv1 / copy1);
-  if (!intact) r = Missing(r.figure, "the round trip changed the text");
-  rows.push_back(r);
-  // Linear: the per-byte cost of twice the input against the per-byte cost of once it, from 2 to
-  // 4 MiB. (From 1 to 2 MiB the per-byte cost steps up once, the same for any parser here: 1 MiB
-  // and its output still fit the processor's second-level cache; beyond it the cost stays flat.)
-  Row lin = Ratio("  linear: 4 MiB against 2 MiB, per byte", PerByte(conv4 / (4 * kMiB)),
-                  PerByte(conv2b / (2 * kMiB)), conv4 / 2 / conv2b, 1.25);
-  if (!intact4) lin = Missing(lin.figure, "the round trip changed the text");
-  rows.push_back(lin);
-
+  PerByteRows(rows, "text 1 MiB to GBK and back, per byte", "the round trip changed the text",
+              copy1, memcpyText, Content, RoundTripNs);
   // Many short texts (a label, a message, a fuzzer's input): what a call costs beside its bytes.
   const std::string shortText = "重设IP成功!";
   constexpr int kCalls = 20000;
@@ -133,18 +140,8 @@ std::vector<Row> MeasureTextSpeed() {
                         PerByte(shortNs / shortBytes), memcpyText,
                         shortNs / shortBytes / (copy1 / kMiB)));
 
-  bool parsed = false;
-  const auto [hex1, hex2] = HexNs(HexTokens(kMiB), HexTokens(2 * kMiB), &parsed);
-  bool parsed4 = false;
-  const auto [hex2b, hex4] = HexNs(HexTokens(2 * kMiB), HexTokens(4 * kMiB), &parsed4);
-  Row h = Figure("hex parser on 1 MiB of tokens, per byte", PerByte(hex1 / kMiB), memcpyText,
-                 hex1 / copy1);
-  if (!parsed) h = Missing(h.figure, "nothing parsed");
-  rows.push_back(h);
-  Row hl = Ratio("  linear: 4 MiB against 2 MiB, per byte", PerByte(hex4 / (4 * kMiB)),
-                 PerByte(hex2b / (2 * kMiB)), hex4 / 2 / hex2b, 1.25);
-  if (!parsed4) hl = Missing(hl.figure, "nothing parsed");
-  rows.push_back(hl);
+  PerByteRows(rows, "hex parser on 1 MiB of tokens, per byte", "nothing parsed", copy1, memcpyText,
+              HexTokens, HexNs);
   return rows;
 }
 
