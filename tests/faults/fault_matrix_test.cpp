@@ -28,6 +28,7 @@
 #include "tests/faults/fault_parts.h"
 #include "tests/faults/process_probe.h"
 #include "tests/faults/result_table.h"
+#include "tests/status/status_fixture.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tillora/hostnet/HostAdapter.h"
@@ -656,14 +657,6 @@ void ClickIn(dk::CDialog& d, int id) {
   QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(id)), Qt::LeftButton);
 }
 
-constexpr int kStatusBoxes[] = {1027, 1030, 1029, 1031, 1028, 1034};
-
-bool AllStatusBoxesDisabled(const dk::CDialog& d) {
-  for (int id : kStatusBoxes)
-    if (d.IsDlgItemEnabled(id)) return false;
-  return true;
-}
-
 std::string BigContent() {
   std::string content;
   content.reserve(1 << 18);
@@ -734,8 +727,8 @@ double RunCommand(const Cell& c, MainWindow& w, const dk::ScopedRecorder& boxes)
         if (boxes.records().empty()) {
           // Connected: polling goes on until the boxes grey for want of a full answer.
           const auto end = monitorStart + std::chrono::seconds(4);
-          while (!AllStatusBoxesDisabled(d) && Clock::now() < end) QTest::qWait(5);
-          EXPECT_TRUE(AllStatusBoxesDisabled(d)) << "the boxes never greyed";
+          while (!statustest::AllDisabled(d) && Clock::now() < end) QTest::qWait(5);
+          EXPECT_TRUE(statustest::AllDisabled(d)) << "the boxes never greyed";
           EXPECT_TRUE(d.IsTimerRunning(1)) << "polling stopped";
         }
         took = SecondsSince(monitorStart);
