@@ -15,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "tests/commands/deliver_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 #include "tillora/commands/DrawerSetDlg.h"
@@ -28,11 +29,7 @@ using namespace tillora;
 
 namespace {
 
-struct ScopedHook {
-  explicit ScopedHook(dk::ModalHook h) : previous(dk::SetModalHook(std::move(h))) {}
-  ~ScopedHook() { dk::SetModalHook(previous); }
-  dk::ModalHook previous;
-};
+using testmodal::ScopedHook;
 
 void Click(dk::CDialog& d, int id) {
   QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(id)), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "dialogkit/messagebox.h"
 #include "fixtures.h"
 #include "gtest/gtest.h"
+#include "tests/support/modal_hook.h"
 
 using namespace dk;
 using dktest::MakeTemplate;
@@ -21,12 +22,7 @@ DialogTemplate OkCancel() {
                        {2, ControlKind::PushButton, "Cancel", 70, 10, 50, 14, kTabStop}});
 }
 
-// Installs a hook for one test and puts the old one back.
-struct ScopedHook {
-  explicit ScopedHook(ModalHook h) : previous(SetModalHook(std::move(h))) {}
-  ~ScopedHook() { SetModalHook(previous); }
-  ModalHook previous;
-};
+using testmodal::ScopedHook;
 
 TEST(ModalRun, HookActsInTheRunningDialogAndEndDialogReturnsItsResult) {
   ProbeDialog dlg(OkCancel());

@@ -29,6 +29,7 @@
 #include "tests/faults/process_probe.h"
 #include "tests/faults/result_table.h"
 #include "tests/status/status_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tillora/hostnet/HostAdapter.h"
@@ -647,11 +648,7 @@ class World {
 
 // ---- Running one command ------------------------------------------------------------------------
 
-struct ScopedModalHook {
-  explicit ScopedModalHook(dk::ModalHook h) : previous(dk::SetModalHook(std::move(h))) {}
-  ~ScopedModalHook() { dk::SetModalHook(previous); }
-  dk::ModalHook previous;
-};
+using testmodal::ScopedHook;
 
 void ClickIn(dk::CDialog& d, int id) {
   QTest::mouseClick(static_cast<QAbstractButton*>(d.GetDlgItem(id)), Qt::LeftButton);
@@ -700,7 +697,7 @@ double RunCommand(const Cell& c, MainWindow& w, const dk::ScopedRecorder& boxes)
       break;
     case Handler::DrawerMode: {
       int opened = 0;
-      ScopedModalHook hook([&](dk::CDialog& d) {
+      ScopedHook hook([&](dk::CDialog& d) {
         ++opened;
         ClickIn(d, dk::IDOK);
       });
@@ -720,7 +717,7 @@ double RunCommand(const Cell& c, MainWindow& w, const dk::ScopedRecorder& boxes)
     case Handler::State: {
       double took = -1;
       int opened = 0;
-      ScopedModalHook hook([&](dk::CDialog& d) {
+      ScopedHook hook([&](dk::CDialog& d) {
         ++opened;
         const auto monitorStart = Clock::now();
         ClickIn(d, IDC_STATUS_START);

@@ -9,6 +9,7 @@
 #include "quellin/resources/strings.h"
 #include "quellin/shell/AboutDlg.h"
 #include "tests/quellin/quellin_fixture.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/pty_pair.h"
 
 using namespace quellin;
@@ -17,11 +18,7 @@ namespace {
 
 using qtest::QuellinWindow;
 
-struct ScopedHook {
-  explicit ScopedHook(dk::ModalHook h) : previous(dk::SetModalHook(std::move(h))) {}
-  ~ScopedHook() { dk::SetModalHook(previous); }
-  dk::ModalHook previous;
-};
+using testmodal::ScopedHook;
 
 std::vector<std::string> ComboEntries(const dk::CDialog& dlg, int id) {
   std::vector<std::string> out;

@@ -13,6 +13,7 @@
 #include "dialogkit/dialog.h"
 #include "dialogkit/messagebox.h"
 #include "gtest/gtest.h"
+#include "tests/support/modal_hook.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
 #include "tillora/shell/PosApp.h"
@@ -22,12 +23,7 @@ namespace shelltest {
 
 using namespace tillora;
 
-// Installs a modal hook for one scope and puts the old one back.
-struct ScopedHook {
-  explicit ScopedHook(dk::ModalHook h) : previous(dk::SetModalHook(std::move(h))) {}
-  ~ScopedHook() { dk::SetModalHook(previous); }
-  dk::ModalHook previous;
-};
+using testmodal::ScopedHook;
 
 // Runs `act` inside the next modal window once its loop runs.
 inline dk::ModalHook ActLater(std::function<void(dk::CDialog&)> act) {

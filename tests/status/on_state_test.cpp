@@ -48,7 +48,7 @@ TEST(OnState, WithComChosenTheMonitorStillPollsOverTcpTheAddressOfControl1003) {
 
   int opened = 0;
   Boxes shown{};
-  HookScope hook([&](dk::CDialog& d) {
+  ScopedHook hook([&](dk::CDialog& d) {
     ++opened;
     EXPECT_EQ(d.dialogTemplate().id, 129);
     EXPECT_EQ(d.window()->parentWidget(), main.window()) << "the main window owns the monitor";
@@ -79,7 +79,7 @@ TEST(OnState, AFailedStartFromTheMainWindowShowsTheMessageOverTheMonitor) {
   CPosDlg main;
   main.Create();
   main.IpCtrl(IDC_PRINTER_IP).SetAddress(0x7F000001);
-  HookScope hook([&](dk::CDialog& d) {
+  ScopedHook hook([&](dk::CDialog& d) {
     Click(d, IDC_STATUS_START);
     EXPECT_TRUE(AllDisabled(d));
     Click(d, 2);

@@ -376,7 +376,7 @@ TEST(StatusWindow, EscapeIsEatenWhileExitAndTheCloseBoxEndTheWindow) {
     SCOPED_TRACE(c.name);
     CStatusDlg dlg(kLoopback);
     bool stillRunning = false;
-    HookScope hook([&](dk::CDialog& d) {
+    ScopedHook hook([&](dk::CDialog& d) {
       ASSERT_EQ(&d, &dlg);
       QTest::keyClick(d.window(), Qt::Key_Escape);
       dlg.SetFocusTo(IDC_STATUS_STOP);
@@ -397,7 +397,7 @@ TEST(StatusWindow, ModalRunPollsUntilExitAndTheConnectionEndsWithTheWindowObject
   dk::ScopedRecorder rec;
   auto dlg = std::make_unique<CStatusDlg>(kLoopback);
   Boxes atExit{};
-  HookScope hook([&](dk::CDialog& d) {
+  ScopedHook hook([&](dk::CDialog& d) {
     Click(d, IDC_STATUS_START);
     QTimer::singleShot(600, d.window(), [&] {
       atExit = Checked(*dlg);

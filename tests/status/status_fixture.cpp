@@ -52,12 +52,6 @@ LanguageScope::~LanguageScope() {
   SetCurrentLanguage(previous_);
 }
 
-HookScope::HookScope(dk::ModalHook hook) : previous_(dk::SetModalHook(std::move(hook))) {}
-
-HookScope::~HookScope() {
-  dk::SetModalHook(previous_);
-}
-
 bool SpinUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!pred()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogkit/dialog.h"
+#include "tests/support/modal_hook.h"
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
 #include "tillora/resources/InterfaceLanguage.h"
@@ -45,17 +46,7 @@ class LanguageScope {
   Language previous_;
 };
 
-// Installs a modal hook for the life of the object.
-class HookScope {
- public:
-  explicit HookScope(dk::ModalHook hook);
-  ~HookScope();
-  HookScope(const HookScope&) = delete;
-  HookScope& operator=(const HookScope&) = delete;
-
- private:
-  dk::ModalHook previous_;
-};
+using testmodal::ScopedHook;
 
 // Runs the Qt event loop for real (timers fire, handlers block as they do) until pred holds or
 // timeout passes; returns pred's last result.
