@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -33,14 +35,18 @@ class Iconv {
 // iconv_open reads the gconv configuration and loads a module: far dearer than converting a
 // short text, which is what most calls do. Each thread keeps one descriptor per direction (a
 // descriptor carries conversion state and must not be shared between threads), opened at the
-// thread's first conversion and closed when the thread ends.
+// thread's first conversion in that direction (a thread that only encodes never loads the Big5
+// module) and closed when the thread ends.
 enum class Direction { Utf8ToGbk, GbkToUtf8, Big5ToUtf8 };
 
 Iconv& Cached(Direction d) {
-  thread_local Iconv toGbk("GBK", "UTF-8"), fromGbk("UTF-8", "GBK"), fromBig5("UTF-8", "BIG5");
-  Iconv& cd = d == Direction::Utf8ToGbk ? toGbk : d == Direction::GbkToUtf8 ? fromGbk : fromBig5;
-  cd.Reset();
-  return cd;
+  static constexpr const char* kToFrom[][2] = {
+      {"GBK", "UTF-8"}, {"UTF-8", "GBK"}, {"UTF-8", "BIG5"}};
+  thread_local std::array<std::optional<Iconv>, 3> open;
+  const auto i = static_cast<std::size_t>(d);
+  if (!open[i]) open[i].emplace(kToFrom[i][0], kToFrom[i][1]);
+  open[i]->Reset();
+  return *open[i];
 }
 
 // Length of the well-formed UTF-8 character at pos, or 1 when the byte there starts none (bad
