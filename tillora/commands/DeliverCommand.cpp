@@ -61,7 +61,7 @@ void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsign
   };
   // On USB the command goes through the window's kept link while text printing holds it open.
   OpenAndWrite(ChosenPort(dlg, address), dlg.m_usbLink, KeptUsb::IfOpen, steps);
-  // COM, LPT and USB: the port is closed by now.
+  // COM, LPT and USB: the port is closed by now, but for a kept USB link, which stays as it was.
   if (kind != PortKind::Enet) Wait(waitMs);
 }
 

@@ -19,7 +19,8 @@ using ByteString = Bytes;
 // kept link while it is open). Success is silent; a blank printer address, a link that cannot be
 // made, or a string that does not go out whole ends the delivery with a message box owned by dlg.
 // waitMs: a wait after the delivery on every path (after its message, if any): on Enet it is taken
-// while the connection is still open, on COM, LPT and USB after the port was closed.
+// while the connection is still open, on COM, LPT and USB after the port was closed (a kept USB
+// link stays as it was).
 void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs = 0);
 
 // The window's port choice and names, with the printer's address as the caller read it.

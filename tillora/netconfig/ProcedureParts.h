@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "tillora/protocol/Bytes.h"
-#include "tillora/resources/models.h"
 
 namespace dk {
 class CDialog;
