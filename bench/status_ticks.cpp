@@ -14,6 +14,7 @@
 #include "dialogkit/messagebox.h"
 #include "platform/clock.h"
 #include "tests/support/sim_process.h"
+#include "tillora/protocol/Status.h"
 #include "tillora/status/StatusDlg.h"
 
 using namespace tillora;
@@ -44,8 +45,7 @@ double CpuSeconds() {
 // query, the same two waits, one receive. Its period is the floor of a tick on this machine now.
 double PlainPollMs(int fd) {
   const auto start = Steady::now();
-  static const char query[] = {0x1B, 0x76};
-  send(fd, query, sizeof query, MSG_NOSIGNAL | MSG_DONTWAIT);
+  send(fd, kStatusQuery.data(), kStatusQuery.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
   char reply[64];
