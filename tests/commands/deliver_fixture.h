@@ -213,10 +213,6 @@ inline std::vector<std::string> SimOnLoopback(std::vector<std::string> more = {}
   return o;
 }
 
-inline std::string Hex(const Bytes& b) {
-  return testbytes::ToHex(b);
-}
-
 // The main window in Chinese on a virtual clock, aimed at the virtual printer on the private
 // loopback, shown, with its message boxes recorded. A fixture that adds to SetUp calls this one
 // first and stops when it skipped or failed.

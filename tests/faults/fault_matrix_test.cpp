@@ -495,7 +495,7 @@ class World {
     if (cell_.fault != Fault::UnplugBetween) return;
     w.SetContent("A");
     w.dlg.OnPrint();
-    ASSERT_EQ(Hex(printer_->pty.Read(4, 1000)), "1B40410A");
+    ASSERT_EQ(ToHex(printer_->pty.Read(4, 1000)), "1B40410A");
     ASSERT_TRUE(w.dlg.m_usbLink.IsOpen());
     // Unplugged, without a device-change event reaching the window.
     printer_->pty.CloseMaster();

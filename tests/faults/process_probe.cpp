@@ -110,7 +110,7 @@ bool ObjectTrackingActive() {
   return kTracking;
 }
 
-ProcessSnapshot TakeSnapshot(bool withNet) {
+ProcessSnapshot TakeSnapshot() {
   ProcessSnapshot s;
   // The directory's own descriptor is left out: it is the probe's, not the program's.
   if (DIR* dir = opendir("/proc/self/fd")) {
@@ -152,11 +152,8 @@ ProcessSnapshot TakeSnapshot(bool withNet) {
   s.qtClasses = QtClasses();
   for (const auto& [name, n] : s.qtClasses) s.qtObjects += n;
   s.qtTimers = QtTimers();
-  if (withNet) {
-    s.net = IpJson({"-j", "addr", "show"}) + "\n" +
-            IpJson({"-j", "route", "show", "table", "all"}) + "\n" +
-            IpJson({"-j", "neigh", "show", "nud", "permanent"});
-  }
+  s.net = IpJson({"-j", "addr", "show"}) + "\n" + IpJson({"-j", "route", "show", "table", "all"}) +
+          "\n" + IpJson({"-j", "neigh", "show", "nud", "permanent"});
   return s;
 }
 

@@ -20,8 +20,8 @@ struct ProcessSnapshot {
   std::string net;   // `ip -j` addr, route (all tables), permanent neighbours
 };
 
-// The state now. withNet: also ask iproute2 about the namespace (a few child processes).
-ProcessSnapshot TakeSnapshot(bool withNet = true);
+// The state now, the namespace's network configuration asked of iproute2 (a few child processes).
+ProcessSnapshot TakeSnapshot();
 
 // Differences that count as something left behind: descriptors that were not there before,
 // more threads, more QObjects, more Qt timers or timerfds, another network configuration.
