@@ -101,8 +101,14 @@ class MainWindow {
 class Pty {
  public:
   Pty() : pair_(testpty::OpenPty()) {
-    if (pair_.master.valid()) testpty::MakeRaw(pair_.master.get());
+    if (!pair_.master.valid()) return;
+    fresh_ = testpty::SlaveSettings(pair_.master.get());
+    testpty::MakeRaw(pair_.master.get());
   }
+  // Back to the settings the terminal had when made, as a serial port has before any program set
+  // it up: canonical input, XON/XOFF flow control, CR/LF changes on output. A link that does not
+  // set the line up itself then delivers changed bytes.
+  bool AsFreshSerialPort() const { return tcsetattr(pair_.master.get(), TCSANOW, &fresh_) == 0; }
   bool ok() const { return pair_.master.valid(); }
   const std::string& path() const { return pair_.slavePath; }
   int master() const { return pair_.master.get(); }
@@ -118,6 +124,7 @@ class Pty {
 
  private:
   testpty::PtyPair pair_;
+  termios fresh_{};
 };
 
 // A fake USB bus holding the printer (vendor 067B, product 2305) with its node at target.
@@ -143,7 +150,10 @@ class PtyPrinter {
   bool ok() const { return pty.ok(); }
   // Points the window's port choice and names at this printer.
   void Attach(MainWindow& w, PortKind kind) {
-    if (kind == PortKind::Com) usb.ClearCharDeviceClass(pty.path());
+    if (kind == PortKind::Com) {
+      usb.ClearCharDeviceClass(pty.path());
+      EXPECT_TRUE(pty.AsFreshSerialPort());
+    }
     if (kind == PortKind::Lpt) usb.SetCharDeviceClass(pty.path(), "printer", "lp0");
     if (kind == PortKind::Usb) usb.SetCharDeviceClass(pty.path(), "usbmisc", "lp0");
     w.dlg.m_portKind = kind;
