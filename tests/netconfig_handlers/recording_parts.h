@@ -47,7 +47,7 @@ class RecordingHost : public ConfigHost {
 
   bool FlushOwnArp() override {
     events_.push_back("flush-own-arp");
-    return true;
+    return Allowed();
   }
   bool GetAddress(std::uint32_t& address) override {
     address = own;
@@ -57,11 +57,11 @@ class RecordingHost : public ConfigHost {
   bool SameSubnet(std::uint32_t x, std::uint32_t y) override { return (x & mask) == (y & mask); }
   bool SetAddressText(const std::string& dotted) override {
     events_.push_back("set-text " + dotted);
-    return true;
+    return Allowed();
   }
   bool SetAddressValue(std::uint32_t address) override {
     events_.push_back("set-value " + Dotted(address));
-    return address != own || giveBackError.empty();
+    return Allowed() && (address != own || giveBackError.empty());
   }
   bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) override {
     events_.push_back("find-arp " + Dotted(address));
@@ -72,6 +72,7 @@ class RecordingHost : public ConfigHost {
   }
   bool FlushInterfaceArp(std::int32_t ifindex) override {
     events_.push_back("flush-if " + std::to_string(ifindex));
+    if (!Allowed()) return false;
     if (!stickyRows) {
       for (auto it = arpRows.begin(); it != arpRows.end();) {
         it = it->second == ifindex ? arpRows.erase(it) : std::next(it);
@@ -81,7 +82,7 @@ class RecordingHost : public ConfigHost {
   }
   bool FlushArpFor(std::uint32_t address) override {
     events_.push_back("flush-arp-for " + Dotted(address));
-    return true;
+    return Allowed();
   }
   bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) override {
     events_.push_back("arp-matches " + Dotted(address) + " " +
@@ -91,10 +92,18 @@ class RecordingHost : public ConfigHost {
   bool MayChangeNetwork() override { return mayChange; }
   // A temporary address takes the adapter's own prefix.
   bool IsSubnetBroadcast(std::uint32_t address) override { return (address & ~mask) == ~mask; }
-  std::string LastError() override { return giveBackError; }
+  std::string LastError() override { return refused_.empty() ? giveBackError : refused_; }
 
  private:
+  // Without CAP_NET_ADMIN the kernel refuses every change to addresses and ARP rows.
+  bool Allowed() {
+    if (mayChange) return true;
+    refused_ = "Operation not permitted";
+    return false;
+  }
+
   Events& events_;
+  std::string refused_;
 };
 
 // The link: connections succeed to the endpoints ("a.b.c.d:port") listed as answering.
