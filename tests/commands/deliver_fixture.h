@@ -24,6 +24,7 @@
 #include "tests/support/bytes.h"
 #include "tests/support/fake_usb_tree.h"
 #include "tests/support/fd_read.h"
+#include "tests/support/language_scope.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/pty_pair.h"
@@ -67,17 +68,7 @@ class ScopedVirtualClock {
   HookClock clock_;
 };
 
-// The interface language for the life of the object (English when asked, else Chinese); Chinese
-// again after.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(bool english) {
-    SetCurrentLanguage(english ? Language::English : Language::SimplifiedChinese);
-  }
-  ~ScopedLanguage() { SetCurrentLanguage(Language::SimplifiedChinese); }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-};
+using testlang::LanguageScope;
 
 // The main window, built (OnInitDialog has run) but not running.
 class MainWindow {

@@ -172,7 +172,7 @@ TEST(DeliverCommand, FailuresShowTheirMessageInBothLanguagesThenWait) {
     for (std::uint8_t language : {0, 1}) {
       SCOPED_TRACE(std::string(c.name) + (language ? ", English" : ", Chinese"));
       testusb::FakeUsbTree usb;  // no USB device at all
-      ScopedLanguage lang(language);
+      LanguageScope lang(language);
       ScopedVirtualClock clock;
       dk::ScopedRecorder boxes;
       std::size_t sleepsWhenShown = 99;
@@ -286,7 +286,7 @@ TEST(DeliverCommand, RegularFileIsRefusedAndLeftUntouched) {
 TEST(DeliverCommand, UsbDeviceWithoutAnOpenableNodeIsReported) {
   testusb::FakeUsbTree usb;
   usb.Add(UsbPrinter("1-1", ""));  // found, but its printer node is missing
-  ScopedLanguage lang(1);
+  LanguageScope lang(1);
   dk::ScopedRecorder boxes;
   MainWindow w;
   w.dlg.m_portKind = PortKind::Usb;

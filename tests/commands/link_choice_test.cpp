@@ -84,7 +84,7 @@ TEST(LinkChoice, ARefusedStringEndsTheCommandAndTheRestIsNotWritten) {
   for (PortKind kind : {PortKind::Enet, PortKind::Com, PortKind::Lpt, PortKind::Usb}) {
     SCOPED_TRACE(PortKindName(kind));
     ScopedVirtualClock clock;
-    ScopedLanguage english(1);
+    LanguageScope english(1);
     dk::ScopedRecorder boxes;
     ScopedRecordingLinks links;
     links.log.refuseWriteAt = 1;  // the barcode's command goes out, its text line is refused
@@ -127,7 +127,7 @@ TEST(LinkChoice, ALinkThatDoesNotOpenGetsNoWriteAndEachHandlerItsOwnMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(PortKindName(c.kind)) + " " + c.name);
     ScopedVirtualClock clock;
-    ScopedLanguage english(1);
+    LanguageScope english(1);
     dk::ScopedRecorder boxes;
     ScopedRecordingLinks links;
     links.log.refuseOpen = true;

@@ -49,7 +49,7 @@ std::pair<int, int> Selection(MainWindow& w) {
 TEST(ContentCheck, WarningComesWithTheBadCharacterAndSelectsIt) {
   for (std::uint8_t language : {0, 1}) {
     SCOPED_TRACE(language);
-    ScopedLanguage lang(language);
+    LanguageScope lang(language);
     dk::ScopedRecorder boxes;
     MainWindow w;
     StartEmptyHex(w);
@@ -81,7 +81,7 @@ TEST(ContentCheck, WarningComesWithTheBadCharacterAndSelectsIt) {
 TEST(ContentCheck, TextsThatTheProgramPutsInAreNotChecked) {
   for (std::uint8_t language : {0, 1}) {
     SCOPED_TRACE(language);
-    ScopedLanguage lang(language);
+    LanguageScope lang(language);
     dk::ScopedRecorder boxes;
     MainWindow w;
     StartEmptyHex(w);

@@ -245,7 +245,7 @@ TEST(Print, FailuresShowTheirMessageInBothLanguagesAndSkipTheLastPause) {
       testusb::FakeUsbTree usb;
       // /dev/full filed as a parallel printer: the LPT open takes it, every write fails.
       usb.SetCharDeviceClass("/dev/full", "printer", "lp9");
-      ScopedLanguage lang(language);
+      LanguageScope lang(language);
       ScopedVirtualClock clock;
       dk::ScopedRecorder boxes;
       MainWindow w;
@@ -267,7 +267,7 @@ TEST(Print, EmptyContentOnEnetConnectsThenPromptsAndSendsNothing) {
   ASSERT_TRUE(sim.ready()) << sim.failure();
   for (std::uint8_t language : {0, 1}) {
     SCOPED_TRACE(language);
-    ScopedLanguage lang(language);
+    LanguageScope lang(language);
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
     MainWindow w;

@@ -93,7 +93,7 @@ TEST(UsbSingleOpen, FailedWriteClosesTheKeptLinkSoTheNextPrintOpensAfresh) {
   usb.Add(UsbPrinter("1-1", first->path()));
   ScopedVirtualClock clock;
   dk::ScopedRecorder boxes;
-  ScopedLanguage english(1);
+  LanguageScope english(1);
   MainWindow w;
   w.dlg.m_portKind = PortKind::Usb;
   w.SetContent("A");
@@ -193,7 +193,7 @@ TEST(BarcodeLength, DataLongerThanTheCountByteIsRefusedAndNothingIsSent) {
     ASSERT_TRUE(pty.ok());
     ScopedVirtualClock clock;
     dk::ScopedRecorder boxes;
-    ScopedLanguage language(c.language);
+    LanguageScope language(c.language);
     MainWindow w;
     w.dlg.m_portKind = PortKind::Com;
     w.dlg.m_comName = pty.path();

@@ -792,7 +792,7 @@ TEST_P(FaultMatrix, MessageTimeAndNothingLeftBehind) {
   std::optional<ScopedVirtualClock> clock;
   if (c.handler != Handler::State) clock.emplace();
   dk::ScopedRecorder boxes;
-  ScopedLanguage language(run.language);
+  LanguageScope language(run.language);
   MainWindow w;
   world.Attach(w);
   PrepareForm(c, w);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "dialogkit/template.h"
+#include "tests/support/language_scope.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/strings.h"
 #include "tillora/resources/templates.h"
@@ -16,11 +17,7 @@ using namespace tillora;
 
 namespace {
 
-class LanguageGuard {
- public:
-  explicit LanguageGuard(Language language) { SetCurrentLanguage(language); }
-  ~LanguageGuard() { SetCurrentLanguage(Language::SimplifiedChinese); }
-};
+using testlang::LanguageScope;
 
 bool HasControl(const dk::DialogTemplate& t, int id) {
   return std::any_of(t.controls.begin(), t.controls.end(),
@@ -29,11 +26,11 @@ bool HasControl(const dk::DialogTemplate& t, int id) {
 
 TEST(Messages, TheLanguageOfTheMomentPicksTheText) {
   {
-    LanguageGuard chinese(Language::SimplifiedChinese);
+    LanguageScope chinese(Language::SimplifiedChinese);
     EXPECT_EQ(Text(msg::kSendFailed), "发送数据失败!");
   }
   {
-    LanguageGuard english(Language::English);
+    LanguageScope english(Language::English);
     EXPECT_EQ(Text(msg::kSendFailed), "Send datas failed!");
   }
 }
@@ -41,18 +38,18 @@ TEST(Messages, TheLanguageOfTheMomentPicksTheText) {
 TEST(Messages, PlaceholdersAreFilledInOnePass) {
   const BilingualText pattern{"甲%1乙%2丙", "a %1 b %2 c %3 d %% e %"};
   {
-    LanguageGuard english(Language::English);
+    LanguageScope english(Language::English);
     // An argument that itself holds a placeholder is taken as it is; a placeholder without an
     // argument and a lone percent sign stay.
     EXPECT_EQ(Text(pattern, {"%2", "x"}), "a %2 b x c %3 d %% e %");
     EXPECT_EQ(Text(pattern, {}), "a %1 b %2 c %3 d %% e %");
   }
-  LanguageGuard chinese(Language::SimplifiedChinese);
+  LanguageScope chinese(Language::SimplifiedChinese);
   EXPECT_EQ(Text(pattern, {"一", "二"}), "甲一乙二丙");
 }
 
 TEST(Messages, TheRightsTextNamesTheReadmeSection) {
-  LanguageGuard english(Language::English);
+  LanguageScope english(Language::English);
   EXPECT_EQ(Text(msg::kNoNetworkRight, {"Rights"}),
             "Changing the network configuration needs the right CAP_NET_ADMIN, which Tillora does "
             "not have. Nothing was changed and nothing was sent to the printer.\n\nThe README "

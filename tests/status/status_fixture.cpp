@@ -44,14 +44,6 @@ std::string Describe(const Boxes& boxes) {
   return s.empty() ? "(none)" : s;
 }
 
-LanguageScope::LanguageScope(bool english) : previous_(CurrentLanguage()) {
-  SetCurrentLanguage(english ? Language::English : Language::SimplifiedChinese);
-}
-
-LanguageScope::~LanguageScope() {
-  SetCurrentLanguage(previous_);
-}
-
 bool SpinUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!pred()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogkit/dialog.h"
+#include "tests/support/language_scope.h"
 #include "tests/support/modal_hook.h"
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
@@ -34,17 +35,7 @@ bool AllDisabled(const dk::CDialog& dlg);
 bool AllEnabled(const dk::CDialog& dlg);
 std::string Describe(const Boxes& boxes);
 
-// Sets the interface language for the life of the object.
-class LanguageScope {
- public:
-  explicit LanguageScope(bool english);
-  ~LanguageScope();
-  LanguageScope(const LanguageScope&) = delete;
-  LanguageScope& operator=(const LanguageScope&) = delete;
-
- private:
-  Language previous_;
-};
+using testlang::LanguageScope;
 
 using testmodal::ScopedHook;
 
