@@ -41,7 +41,7 @@ TEST(UsbSingleOpen, CommandsAfterATextPrintGoThroughTheKeptLink) {
   usb.Add(UsbPrinter("1-1", pty.path()));
   SingleOpenNode node(pty.path());
   ASSERT_TRUE(node.ok());
-  ScopedWithoutSysAdmin noAdmin;
+  testcap::WithoutCapability noAdmin(CAP_SYS_ADMIN);
   ASSERT_TRUE(noAdmin.ok());
   ScopedVirtualClock clock;
   clock.clock().onSleep = [&](unsigned) { node.Sync(); };

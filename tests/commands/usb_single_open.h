@@ -3,45 +3,22 @@
 //
 // The node is a pty slave. The kernel refuses any further open of a tty that has TIOCEXCL set,
 // except to holders of CAP_SYS_ADMIN; the test thread gives that capability up for the life of a
-// ScopedWithoutSysAdmin (capabilities are per thread). Sync() sets the flag while this process
+// testcap::WithoutCapability (capabilities are per thread). Sync() sets the flag while this process
 // holds the node and clears it when it does not, so the node refuses a second opener and takes
 // the next first one; the fixture calls it at every pause of the program and before every step.
 #pragma once
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "tests/support/capability_scope.h"
 
 namespace cmdtest {
-
-class ScopedWithoutSysAdmin {
- public:
-  ScopedWithoutSysAdmin() {
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    if (syscall(SYS_capget, &head, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[CAP_SYS_ADMIN / 32].effective &= ~(1u << (CAP_SYS_ADMIN % 32));
-    ok_ = syscall(SYS_capset, &head, lowered) == 0;
-  }
-  ~ScopedWithoutSysAdmin() {
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    if (ok_) syscall(SYS_capset, &head, saved_);
-  }
-  ScopedWithoutSysAdmin(const ScopedWithoutSysAdmin&) = delete;
-  ScopedWithoutSysAdmin& operator=(const ScopedWithoutSysAdmin&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  __user_cap_data_struct saved_[2] = {};
-  bool ok_ = false;
-};
 
 class SingleOpenNode {
  public:

@@ -4,10 +4,8 @@
 // removes it before that, leaving addresses that someone else configured alone. Without
 // CAP_NET_ADMIN the procedures say so and change nothing.
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
 #include "tests/e2e/printer_network.h"
+#include "tests/support/capability_scope.h"
 #include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
@@ -96,30 +95,6 @@ class Child {
 
  private:
   pid_t pid_ = -1;
-};
-
-// CAP_NET_ADMIN out of the calling thread's effective set for the object's life: the kernel
-// checks that set, so this thread is then as a user without the right. The permitted set keeps
-// it, so that the test can clean up afterwards.
-class WithoutNetAdmin {
- public:
-  WithoutNetAdmin() { ok_ = Set(false); }
-  ~WithoutNetAdmin() { Set(true); }
-  bool ok() const { return ok_; }
-
- private:
-  static bool Set(bool on) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    if (on) {
-      data[0].effective |= 1u << CAP_NET_ADMIN;
-    } else {
-      data[0].effective &= ~(1u << CAP_NET_ADMIN);
-    }
-    return syscall(SYS_capset, &header, data) == 0;
-  }
-  bool ok_ = false;
 };
 
 class NetConfigEnding : public ::testing::Test {
@@ -256,7 +231,7 @@ class NetConfigWithoutRight : public NetConfigEnding {
 TEST_F(NetConfigWithoutRight, ResetsSayWhichRightIsMissingAndChangeNothing) {
   StartPrinter();
   dlg_->IpCtrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
-  WithoutNetAdmin dropped;
+  testcap::WithoutCapability dropped(CAP_NET_ADMIN);
   ASSERT_TRUE(dropped.ok());
   for (int language : {1, 0}) {
     SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
@@ -291,7 +266,7 @@ TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
   EXPECT_EQ(boxes[0].text, "Connect successfully !");
   ASSERT_NE(IpOut({"-4", "neigh", "show", "10.1.2.40"}).find("lladdr"), std::string::npos);
 
-  WithoutNetAdmin dropped;
+  testcap::WithoutCapability dropped(CAP_NET_ADMIN);
   ASSERT_TRUE(dropped.ok());
   boxes = Click(IDC_CONNECT_TEST);
   ASSERT_EQ(boxes.size(), 1u);
@@ -311,7 +286,7 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
   StartPrinter();
   SetCurrentLanguage(Language::English);
-  WithoutNetAdmin dropped;
+  testcap::WithoutCapability dropped(CAP_NET_ADMIN);
   ASSERT_TRUE(dropped.ok());
 
   // The printer outside the subnet: reached from a temporary address added by the helper.

@@ -2,14 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,19 +34,6 @@ platform::UniqueFd ListenOn(const char* address, std::uint16_t port, int backlog
       listen(fd.get(), backlog) != 0)
     fd.reset();
   return fd;
-}
-
-bool SetCapability(int capability, bool on) {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return false;
-  const unsigned bit = 1u << (capability % 32);
-  if (on) {
-    data[capability / 32].effective |= bit;
-  } else {
-    data[capability / 32].effective &= ~bit;
-  }
-  return syscall(SYS_capset, &header, data) == 0;
 }
 
 }  // namespace
@@ -154,13 +139,5 @@ LaterOnAnotherThread::LaterOnAnotherThread(int delayMs, std::function<void()> ac
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         action();
       }) {}
-
-WithoutCapability::WithoutCapability(int capability) : capability_(capability) {
-  ok_ = SetCapability(capability_, false);
-}
-
-WithoutCapability::~WithoutCapability() {
-  if (ok_) SetCapability(capability_, true);
-}
 
 }  // namespace faulttest

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "tests/support/capability_scope.h"
 
 namespace faulttest {
 
@@ -73,19 +74,6 @@ class LaterOnAnotherThread {
   std::thread thread_;
 };
 
-// One capability out of the calling thread's effective set for the object's life (the kernel
-// checks that set); the permitted set keeps it, so the destructor can take it back.
-class WithoutCapability {
- public:
-  explicit WithoutCapability(int capability);
-  ~WithoutCapability();
-  WithoutCapability(const WithoutCapability&) = delete;
-  WithoutCapability& operator=(const WithoutCapability&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  int capability_;
-  bool ok_ = false;
-};
+using testcap::WithoutCapability;
 
 }  // namespace faulttest
