@@ -22,13 +22,13 @@ void ShowOpenFailed(CPosDlg& dlg, PortKind kind) {
     dlg.MessageBox(Text(msg::kConnectFailed), "Error", dk::Icon::Stop);
 }
 
+}  // namespace
+
 // A command cut short must not look like a command carried out: the printer may hold half of it
 // and read the next command's bytes as its parameters.
 void ShowSendFailed(CPosDlg& dlg) {
   dlg.MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
 }
-
-}  // namespace
 
 PortChoice ChosenPort(const CPosDlg& dlg, std::uint32_t address) {
   return {.kind = dlg.m_portKind,

@@ -23,6 +23,9 @@ using ByteString = Bytes;
 // link stays as it was).
 void DeliverCommand(CPosDlg& dlg, const std::vector<ByteString>& strings, unsigned waitMs = 0);
 
+// The box for bytes that did not go out whole, owned by dlg.
+void ShowSendFailed(CPosDlg& dlg);
+
 // The window's port choice and names, with the printer's address as the caller read it.
 PortChoice ChosenPort(const CPosDlg& dlg, std::uint32_t address);
 

@@ -30,8 +30,7 @@ void CPosDlg::OnTraditionalChineseTest() {
   // The window's fields are not exchanged: the port and address are used as the window holds them.
   const platform::LocalTime now = platform::CurrentClock().Now();
   const Bytes page = BuildTestPage(now.year, now.month, now.day, now.hour, now.minute, now.second);
-  if (SendPage(*this, page) == LinkResult::WriteFailed)
-    MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
+  if (SendPage(*this, page) == LinkResult::WriteFailed) ShowSendFailed(*this);
 }
 
 }  // namespace tillora

@@ -36,10 +36,6 @@ std::int32_t JobsToSend(const CPosDlg& dlg) {
   return n >= CPosDlg::kRepeatMin && n <= CPosDlg::kRepeatMax ? n : 0;
 }
 
-void ShowSendFailed(CPosDlg& dlg) {
-  dlg.MessageBox(Text(msg::kSendFailed), "Error", dk::Icon::Stop);
-}
-
 void ShowOpenFailed(CPosDlg& dlg) {
   if (dlg.m_portKind == PortKind::Enet)
     dlg.MessageBox(Text(msg::kPrintConnectFailed), "Error", dk::Icon::Stop);

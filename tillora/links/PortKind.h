@@ -8,7 +8,7 @@ namespace tillora {
 // The values are the radios' positions in the window (Enet first).
 enum class PortKind : std::int32_t { Enet = 0, Com = 1, Lpt = 2, Usb = 3 };
 
-// The kind as the window's radio names it.
+// The kind as the English window's radio names it.
 constexpr const char* PortKindName(PortKind kind) {
   switch (kind) {
     case PortKind::Enet:
