@@ -74,7 +74,7 @@ Outcome Query(LinkState& link, const PortChoice& port, Reopens reopens, ModuleRe
     } else {
       // The answer holds the pairing password: it goes to the person who asked and is kept
       // nowhere.
-      report.Answer(answer.bytes);
+      if (!answer.bytes.empty()) report.Answer(answer.bytes);
       const std::string said = DescribeModuleAnswer(answer.bytes, kAnswerWindowMs);
       report.Tell(MakeNotice(said.c_str(),
                              answer.bytes.empty() ? Severity::Warning : Severity::Information));

@@ -92,8 +92,8 @@ class ModuleReport {
   // The link is now as view says. A command's reopen reports Disconnected and then the
   // connected view again (or stays Disconnected when the reopen fails).
   virtual void LinkChanged(LinkView view) = 0;
-  // The bytes the module sent back to the pairing password query, before the Notice that
-  // describes them. They hold the password: show them to the person who asked, keep them
+  // The bytes the module sent back to the pairing password query (when any came), before the
+  // Notice that describes them. They hold the password: show them to the person who asked, keep them
   // nowhere.
   virtual void Answer(std::span<const std::uint8_t> bytes) = 0;
 
