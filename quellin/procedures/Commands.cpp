@@ -109,7 +109,9 @@ Outcome AskPairingPassword(LinkState& link, const PortChoice& port, ModuleReport
 }
 
 Outcome RunModuleCommand(const ModuleRequest& request, ModuleReport& report) {
-  // The text is checked before anything is opened: a text that cannot be sent touches no port.
+  // The text and the rate are checked before anything is opened: a command that cannot be sent
+  // touches no port.
+  if (!RateFits(request.port, report)) return Outcome::BadInput;
   Bytes command;
   if (request.command != ModuleCommand::AskPassword) {
     const bool name = request.command == ModuleCommand::SetName;

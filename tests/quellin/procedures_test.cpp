@@ -214,21 +214,29 @@ TEST_F(QuellinProcedures, AWriteIntoAVanishedPortKeepsTheReasonOfTheWriteAndOfTh
   EXPECT_TRUE(!link.connected && link.handle.IsZero());
 }
 
-TEST_F(QuellinProcedures, ATextTooLongForTheLengthByteOpensNothing) {
+TEST_F(QuellinProcedures, ATextTooLongOrARateNotOfTheFiveOpensNothing) {
   const std::string tooLong(256, 'A');
   const struct {
     ModuleCommand command;
+    std::string text;
+    std::uint32_t baud;
     const char* said;
   } cases[] = {
-      {ModuleCommand::SetName,
+      {ModuleCommand::SetName, tooLong, 115200,
        "tell The Bluetooth name is longer than 255 bytes and was not sent."},
-      {ModuleCommand::SetPassword,
+      {ModuleCommand::SetPassword, tooLong, 115200,
        "tell The pairing password is longer than 255 bytes and was not sent."},
+      // Unknown to the line settings: the port would keep its newline translation.
+      {ModuleCommand::SetName, "A", 1234,
+       "tell The baud rate must be 4800, 9600, 19200, 38400 or 115200; no port was opened."},
+      {ModuleCommand::AskPassword, "", 0,
+       "tell The baud rate must be 4800, 9600, 19200, 38400 or 115200; no port was opened."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
     RecordingReport r;
-    EXPECT_EQ(RunModuleCommand({c.command, Serial(pty.slavePath), tooLong}, r), Outcome::BadInput);
+    EXPECT_EQ(RunModuleCommand({c.command, PortChoice{false, pty.slavePath, c.baud}, c.text}, r),
+              Outcome::BadInput);
     EXPECT_EQ(r.events, std::vector<std::string>{c.said});
   }
   EXPECT_EQ(Received(1), Bytes{});
