@@ -8,7 +8,7 @@
 //
 // A window keeps its link open between commands:
 //
-//   LinkState link;                                   // one per window, for its whole life
+//   LinkState link;                                   // held as long as the window is
 //   Connect(link, port, report);                      // the Connection button
 //   SetModuleName(link, port, "Shop 1", report);      // Name set, any number of times
 //   Disconnect(link, report);                         // Disconnect or Exit
@@ -50,7 +50,8 @@ struct PortChoice {
 // not know is 9600).
 PortChoice PortChoiceFromTexts(std::string_view portText, std::string_view baudText);
 
-// How a message is marked: the window's box icon for it.
+// How a message is marked: the window's box icon for it. Whether the work failed is the call's
+// result (Outcome, LinkView), not the severity: the window shows its failures without an icon.
 enum class Severity {
   Plain,        // no icon (the port and send failures, the too-long texts, as the window has them)
   Information,  // the module's answer
