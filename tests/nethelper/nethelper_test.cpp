@@ -172,10 +172,10 @@ TEST_F(NetHelperProgram, AddsMarkedAddressesRemovesOnlyThoseAndFlushes) {
   testnet::Ip({"-4", "addr", "show", "to", "192.168.5.253"}, &row);
   EXPECT_NE(row.find("vh0:tq"), std::string::npos) << row;
   EXPECT_EQ(row.find("forever"), std::string::npos) << row;
-  // The kernel's own words when it refuses.
+  // Once there, it is an address of this computer: a second add is refused.
   r = Helper({"add", "vh0", "192.168.5.253/24", "30"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("exist"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("already an address of this computer"), std::string::npos) << r.out;
 
   r = Helper({"remove", "vh0", "192.168.5.253/24"});
   ASSERT_EQ(r.status, 0) << r.out;

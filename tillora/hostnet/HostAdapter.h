@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/netlink.h"
+#include "tillora/hostnet/HelperRefusal.h"
 #include "tillora/hostnet/HostAdapterLogic.h"
 
 namespace platform {
@@ -102,6 +103,8 @@ class CHostAdapter {
   static unsigned TemporaryLifetimeSeconds();
   // Words for the last failure of a system call; empty when the last one succeeded.
   const std::string& lastError() const { return m_lastError; }
+  // Why the network helper refused the last address change or flush (None: it did not).
+  hostadapter::Refusal lastRefusal() const { return m_lastRefusal; }
 
  private:
   bool GiveAddress(std::uint32_t address);
@@ -112,7 +115,10 @@ class CHostAdapter {
   platform::Netlink::AddResult AddTemporary(std::uint32_t address, int prefixLength,
                                             std::string* error);
   bool DeleteTemporary(std::int32_t ifindex, const std::string& ifname, std::uint32_t address,
-                       int prefixLength, std::string* error) const;
+                       int prefixLength, const std::string& label, std::string* error) const;
+  // One request to the helper; a refusal is kept in m_lastRefusal and *error gets its words.
+  bool RunHelper(const std::vector<std::string>& args, std::string* error) const;
+  int TemporaryPrefix() const;
   bool ReadArpTable(std::vector<hostadapter::ArpRow>* rows) const;
 
   std::unique_ptr<platform::Netlink> m_nl;  // none when the socket could not be opened
@@ -131,6 +137,7 @@ class CHostAdapter {
   };
   std::vector<AddedAddress> m_added;  // what the destructor and the give-back remove
   mutable std::string m_lastError;
+  mutable hostadapter::Refusal m_lastRefusal = hostadapter::Refusal::None;
 };
 
 }  // namespace tillora
