@@ -19,15 +19,16 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
 
+[[noreturn]] void die(const char* what) {
+  const std::string line = std::string("run as nobody: ") + what + ": " + std::strerror(errno);
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+  _exit(127);
+}
+
 [[noreturn]] void Child(int out, const std::vector<std::string>& argv,
                         const std::vector<std::string>& env) {
   dup2(out, STDOUT_FILENO);
   dup2(out, STDERR_FILENO);
-  auto die = [](const char* what) {
-    const std::string line = std::string("run as nobody: ") + what + ": " + std::strerror(errno);
-    (void)!write(STDERR_FILENO, line.data(), line.size());
-    _exit(127);
-  };
   if (prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) die("keeping capabilities");
   if (setgroups(0, nullptr) != 0) die("setgroups");
   if (setresgid(kNogroup, kNogroup, kNogroup) != 0) die("setresgid");
