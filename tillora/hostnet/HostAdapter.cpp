@@ -131,7 +131,7 @@ void CHostAdapter::RemoveLeftovers() {
     const auto mark = hostadapter::ReadTemporaryMark(a.label, a.finiteLifetime, m_adapterName);
     if (!mark.marked) continue;
     // Another window or a command line in the middle of a procedure: its address, not a leftover.
-    if (mark.owner != 0 && mark.owner != static_cast<long>(getpid()) &&
+    if (mark.owner != 0 &&
         hostadapter::OwnerMayBeRunning(platform::ProcessStartHundredths(mark.owner), suspended,
                                        a.createdHundredths)) {
       continue;

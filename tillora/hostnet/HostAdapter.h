@@ -1,8 +1,8 @@
 // The computer's first Ethernet adapter: its IPv4 address and mask, a temporary second address,
 // and the kernel's IPv4 neighbour (ARP) table.
 //
-// The adapter is the link with the lowest index whose type is Ethernet and that is neither
-// loopback nor wireless. Its address is the first IPv4 address the kernel lists for it that this
+// The adapter is the one hostadapter::ChooseAdapter takes: a wired Ethernet card before any
+// virtual link (the network helper applies the same rule). Its address is the first IPv4 address the kernel lists for it that this
 // object did not add itself, so a temporary address never shows as the computer's own.
 //
 // Address changes are additive: giving the adapter another address adds it beside the adapter's
@@ -12,10 +12,11 @@
 // adapter's own addresses and routes are never touched, and the destructor removes whatever
 // temporary address is still there.
 //
-// A temporary address carries the label IFNAME:tq and a finite lifetime, so that the kernel
-// removes it by itself when the program is killed before giving it back, and the next
-// construction recognises and removes one left over from an earlier run. An address without that
-// mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal thread
+// A temporary address carries the label IFNAME:tqPID (PID: the process that added it) and a
+// finite lifetime, so that the kernel removes it by itself when the program is killed before
+// giving it back, and the next construction recognises and removes one left over from a run
+// that has ended; the address of another process that is still running stays. An address
+// without the mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal thread
 // give the addresses back when the program is told to end.
 //
 // Address values have the first dotted field in the most significant byte.
