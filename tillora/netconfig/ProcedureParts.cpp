@@ -50,6 +50,9 @@ bool HostAdapterBridge::IsSubnetBroadcast(std::uint32_t address) {
 std::string HostAdapterBridge::LastError() {
   return adapter_.lastError();
 }
+hostadapter::Refusal HostAdapterBridge::LastRefusal() {
+  return adapter_.lastRefusal();
+}
 
 bool NetLinkBridge::SetPort(std::uint16_t port) {
   return link_.SetPort(port);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tillora/hostnet/HelperRefusal.h"
 #include "tillora/protocol/Bytes.h"
 
 namespace dk {
@@ -42,6 +43,8 @@ class ConfigHost {
   virtual bool IsSubnetBroadcast(std::uint32_t address) = 0;
   // Words for the last failure.
   virtual std::string LastError() = 0;
+  // Why the network helper refused the last address change or flush; None when it did not.
+  virtual hostadapter::Refusal LastRefusal() { return hostadapter::Refusal::None; }
 };
 
 class ConfigLink {
@@ -72,6 +75,7 @@ class HostAdapterBridge final : public ConfigHost {
   bool MayChangeNetwork() override;
   bool IsSubnetBroadcast(std::uint32_t address) override;
   std::string LastError() override;
+  hostadapter::Refusal LastRefusal() override;
 
  private:
   CHostAdapter& adapter_;

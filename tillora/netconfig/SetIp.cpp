@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "tillora/hostnet/HostAdapter.h"
 #include "tillora/links/NetLink.h"
+#include "tillora/netconfig/HelperRefusalBox.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/resources/ids.h"
@@ -69,8 +70,10 @@ void SetIpProcedure::Run() {
   if (ReachPrinter()) {
     SendNewAddress();
     MoveComputerToNewAddress();
-    WaitForPrinter();
-    Confirm();
+    if (!refused_) {
+      WaitForPrinter();
+      Confirm();
+    }
   }
 
   Enable(true);
@@ -92,12 +95,17 @@ bool SetIpProcedure::ReachAtTypedAddress() {
   } else {
     mode_ = ReachMode::Temporary;
     const std::uint32_t next = printer_ + 1;
-    host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next);
+    if (!host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next) &&
+        ShowHelperRefusal(window_, host_)) {
+      return false;
+    }
     clock_.Sleep(kWaitAfterNeighbourAddressMs);
   }
   if (link_.ConnectAddress(printer_)) return true;
 
-  host_.SetAddressText(kSeekDefaultAfterTypedAddress);
+  if (!host_.SetAddressText(kSeekDefaultAfterTypedAddress) && ShowHelperRefusal(window_, host_)) {
+    return false;
+  }
   clock_.Sleep(kWaitAfterFallbackAddressMs);
   if (link_.Connect(kPrinterDefaultAddress)) {
     mode_ = ReachMode::Temporary;
@@ -112,7 +120,9 @@ bool SetIpProcedure::ReachAtDefaultAddress() {
   host_.GetAddress(computer_);
   printer_ = 0;
   mode_ = ReachMode::Default;
-  host_.SetAddressText(kSeekDefaultAddress);
+  if (!host_.SetAddressText(kSeekDefaultAddress) && ShowHelperRefusal(window_, host_)) {
+    return false;
+  }
   clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
   if (link_.Connect(kPrinterDefaultAddress)) return true;
   Restore();
@@ -168,7 +178,8 @@ void SetIpProcedure::MoveComputerToNewAddress() {
       if (d_ != 255 && d_ != 0 && host_.IsSubnetBroadcast(candidate)) {
         next = static_cast<std::uint8_t>(d_ - 1);
       }
-      host_.SetAddressText(DottedFields(a_, b_, c_, next));
+      refused_ = !host_.SetAddressText(DottedFields(a_, b_, c_, next)) &&
+                 ShowHelperRefusal(window_, host_);
     }
   }
   clock_.Sleep(kWaitAfterReaddressMs);
@@ -208,7 +219,7 @@ void SetIpProcedure::Confirm() {
 bool SetIpProcedure::Restore() {
   if (host_.SetAddressValue(computer_)) return true;
   giveBackFailed_ = true;
-  ShowGiveBackFailed(window_, host_.LastError());
+  if (!ShowHelperRefusal(window_, host_)) ShowGiveBackFailed(window_, host_.LastError());
   return false;
 }
 

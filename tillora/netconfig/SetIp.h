@@ -65,6 +65,7 @@ class SetIpProcedure {
   bool outside_ = false;
   bool giveBackFailed_ = false;  // a restore failed and was shown: no success box follows  // the
                                  // new address lies outside the computer's subnet
+  bool refused_ = false;  // the helper refused the computer's address after the printer's new one
   std::uint8_t a_ = 0, b_ = 0, c_ = 0, d_ = 0;
 };
 
