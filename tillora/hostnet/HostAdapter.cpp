@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/capability.h"
+#include "platform/fs.h"
 #include "platform/net_helper_client.h"
 #include "platform/netlink.h"
 #include "tillora/hostnet/HostAdapterGiveBack.h"
@@ -70,7 +71,9 @@ bool CHostAdapter::IsSubnetBroadcast(std::uint32_t address) const {
 }
 
 bool CHostAdapter::MayChangeNetwork() const {
-  return platform::HasNetAdmin() || m_helper->usable();
+  if (platform::HasNetAdmin()) return true;
+  // A helper the kernel refused once holds no right, whatever its file says.
+  return !m_helperRefused && m_helper->usable();
 }
 
 bool CHostAdapter::UseHelper() const {
@@ -78,9 +81,19 @@ bool CHostAdapter::UseHelper() const {
 }
 
 std::string CHostAdapter::NetHelperPath() {
-  if (const char* set = std::getenv(kNetHelperVariable)) return set;
-  if (access(TILLORA_NET_HELPER_INSTALLED, F_OK) == 0) return TILLORA_NET_HELPER_INSTALLED;
-  return TILLORA_NET_HELPER_BUILT;
+  // Only in a process that gained no rights when it started: the file named then runs as this
+  // user and gets no more than the file's own capability, which the user could use directly.
+  if (const char* set = secure_getenv(kNetHelperVariable)) return set;
+  // The helper of this program's own tree: installed, PREFIX/libexec/tillora beside PREFIX/bin;
+  // built, the build tree's own copy in the same place relative to the program.
+  return platform::BesideOwnExecutable(TILLORA_NET_HELPER_FROM_PROGRAM).value_or("");
+}
+
+bool CHostAdapter::RunHelper(const std::vector<std::string>& args, std::string* error) const {
+  bool refused = false;
+  const bool ok = m_helper->Run(args, error, &refused);
+  if (refused) m_helperRefused = true;
+  return ok;
 }
 
 platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, int prefixLength,
@@ -100,7 +113,7 @@ platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, i
       if (ValueOf(a.address) == address) return platform::Netlink::AddResult::AlreadyPresent;
     }
   }
-  return m_helper->Run({"add", m_adapterName, Cidr(address, prefixLength),
+  return RunHelper({"add", m_adapterName, Cidr(address, prefixLength),
                         std::to_string(TemporaryLifetimeSeconds())},
                        error)
              ? platform::Netlink::AddResult::Added
@@ -111,7 +124,7 @@ bool CHostAdapter::DeleteTemporary(std::int32_t ifindex, const std::string& ifna
                                    std::uint32_t address, int prefixLength,
                                    std::string* error) const {
   if (!UseHelper()) return m_nl->DeleteIpv4Address(ifindex, BytesOf(address), prefixLength, error);
-  return m_helper->Run({"remove", ifname, Cidr(address, prefixLength)}, error);
+  return RunHelper({"remove", ifname, Cidr(address, prefixLength)}, error);
 }
 
 void CHostAdapter::RemoveLeftovers() {
@@ -311,7 +324,7 @@ bool CHostAdapter::FlushInterfaceArp(std::int32_t ifindex) const {
   std::vector<platform::NetLinkInfo> links;
   if (!m_nl->ListLinks(&links, &m_lastError)) return false;
   for (const auto& l : links) {
-    if (l.index == ifindex) return m_helper->Run({"flush-arp", l.name}, &m_lastError);
+    if (l.index == ifindex) return RunHelper({"flush-arp", l.name}, &m_lastError);
   }
   m_lastError = "no interface has index " + std::to_string(ifindex);
   return false;
