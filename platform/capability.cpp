@@ -1,5 +1,6 @@
 #include "platform/capability.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/securebits.h>
 #include <sys/prctl.h>
@@ -7,7 +8,6 @@
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,8 +131,9 @@ bool ExecGainsCapability(const std::string& path, int cap, std::string* why) {
     return true;
   }
   if (nosuid) {
-    return No(why, path + " lies on a file system mounted nosuid, where file capabilities count "
-                          "for nothing");
+    return No(why, path +
+                       " lies on a file system mounted nosuid, where file capabilities count "
+                       "for nothing");
   }
   return No(why, path + " holds no such capability of its own (getcap shows what it holds)");
 }

@@ -25,8 +25,7 @@ class NetHelperClient {
   // ("Operation not permitted"): the helper does not really hold the capability.
   // The helper gets an empty environment, an empty signal mask and default signal actions:
   // nothing of the caller's may steer it, and it can always be ended.
-  bool Run(const std::vector<std::string>& args, std::string* error,
-           bool* refused = nullptr) const;
+  bool Run(const std::vector<std::string>& args, std::string* error, bool* refused = nullptr) const;
 
  private:
   std::string path_;

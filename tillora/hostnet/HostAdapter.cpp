@@ -114,8 +114,8 @@ platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, i
     }
   }
   return RunHelper({"add", m_adapterName, Cidr(address, prefixLength),
-                        std::to_string(TemporaryLifetimeSeconds())},
-                       error)
+                    std::to_string(TemporaryLifetimeSeconds())},
+                   error)
              ? platform::Netlink::AddResult::Added
              : platform::Netlink::AddResult::Failed;
 }
