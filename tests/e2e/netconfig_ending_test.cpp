@@ -25,6 +25,7 @@
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
 #include "tests/e2e/printer_network.h"
+#include "tests/e2e/program_run.h"
 #include "tests/support/capability_scope.h"
 #include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
@@ -52,16 +53,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testwait::WaitUntil;
 
-// Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
-// down, so they are left out: addresses, labels and routes are compared.
-std::string ComputerState() {
-  std::istringstream lines(IpOut({"-4", "-o", "addr", "show"}));
-  std::string addresses;
-  for (std::string line; std::getline(lines, line);) {
-    addresses += line.substr(0, line.find('\\')) + "\n";  // the lifetimes follow the backslash
-  }
-  return addresses + "--\n" + IpOut({"-4", "route", "show", "table", "all"});
-}
+using e2etest::ComputerState;
 
 bool HasAddress(const std::string& address) {
   return IpOut({"-4", "-o", "addr", "show"}).find(" " + address + "/") != std::string::npos;
@@ -352,38 +344,11 @@ TEST_F(NetConfigWithoutRight, AHelperRefusedByTheKernelIsTheMissingRight) {
   }
 }
 
-// The IP reset as a program of its own, run to its end under a launcher (another user, a smaller
-// bounding set); its boxes as it printed them.
 std::string RunProcedure(const std::vector<std::string>& launcher, const std::string& helper,
                          const std::vector<std::string>& args) {
-  testfs::TempDir dir("procedure");
-  chmod(dir.path().c_str(), 0755);
-  const std::string out = (dir.path() / "out").string();
-  std::vector<std::string> all(launcher);
-  all.push_back(PROCEDURE_CHILD_PATH);
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string helperVar = std::string(kNetHelperVariable) + "=" + helper;
-  std::string path = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-  std::string home = "HOME=/nonexistent";
-  char* envp[] = {helperVar.data(), path.data(), home.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT, 0644);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::string("spawn: ") + strerror(rc);
-  int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30s);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return "the procedure did not end";
-  }
-  return testfs::ReadFile(out);
+  return e2etest::ProgramRun(launcher, PROCEDURE_CHILD_PATH, args,
+                             {std::string(kNetHelperVariable) + "=" + helper})
+      .Finish();
 }
 
 // Whatever keeps the helper from holding CAP_NET_ADMIN for this user, SetIP says that the right
