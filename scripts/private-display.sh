@@ -35,7 +35,7 @@ start_private_display() {
     [ -n "$answer" ] && break
     # Taken in the meantime, or the server failed: the next number.
     kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
     n=$((n + 1))
   done
@@ -58,6 +58,9 @@ start_private_display() {
     ! kill -0 "$XVFB_PID" 2>/dev/null; then
     echo "the virtual display :$answer is not served by the server started here (pid" \
          "$XVFB_PID, asked for :$n)" >&2
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
     return 1
   fi
   DISPLAY_NUM=$n
@@ -68,7 +71,7 @@ start_private_display() {
 }
 
 stop_private_display() {
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  if [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null; then wait "$XVFB_PID" 2>/dev/null || true; fi
   [ -n "${PRIVATE_DIR:-}" ] && rm -rf "$PRIVATE_DIR"
   return 0
 }

@@ -8,7 +8,7 @@ root=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/tillora-display-test.$$.XXXXXX")
 impostor=
 cleanup() {
-  [ -n "$impostor" ] && kill "$impostor" 2>/dev/null && wait "$impostor" 2>/dev/null
+  if [ -n "$impostor" ]; then kill "$impostor" 2>/dev/null; wait "$impostor" 2>/dev/null || true; fi
   stop_private_display
   rm -rf "$work"
 }
