@@ -50,4 +50,31 @@ DEBIAN_FRONTEND=noninteractive dpkg --purge tillora >"$work/purge.log" 2>&1 ||
   { cat "$work/purge.log" >&2; fail "dpkg --purge"; }
 getent group tillora >/dev/null && fail "the group tillora stays after purge"
 [ ! -e /usr/libexec/tillora ] || fail "/usr/libexec/tillora stays after purge"
-echo "installed package: installed, used as a member and a stranger of its group, purged"
+helper=/usr/libexec/tillora/tillora-net-helper
+# A group tillora made for people: the installation stops before the helper gets any right, and
+# goes on once the group is gone.
+addgroup --quiet --gid 1500 tillora
+if DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+  fail "dpkg -i took over the user group tillora"
+fi
+grep -q "a group tillora already exists (gid 1500) and is no system group" "$work/dpkg.log" ||
+  { cat "$work/dpkg.log" >&2; fail "no clear refusal of the user group"; }
+[ "$(stat -c '%U:%G %a' "$helper")" = "root:root 755" ] || fail "the refused helper was changed"
+getcap "$helper" | grep -q cap_net_admin && fail "the refused helper got the capability"
+delgroup --quiet tillora
+DEBIAN_FRONTEND=noninteractive dpkg --configure tillora >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg --configure after the group went"; }
+[ "$(stat -c '%U:%G %a' "$helper")" = "root:tillora 750" ] || fail "helper $(stat -c '%U:%G %a' "$helper")"
+DEBIAN_FRONTEND=noninteractive dpkg --purge tillora >"$work/purge.log" 2>&1 || fail "dpkg --purge"
+
+# An administrator's override: dpkg applies it, postinst leaves it and gives no capability.
+dpkg-statoverride --add root root 0700 "$helper"
+DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log" >&2; fail "dpkg -i with an override"; }
+[ "$(stat -c '%U:%G %a' "$helper")" = "root:root 700" ] ||
+  fail "the override was undone: $(stat -c '%U:%G %a' "$helper")"
+getcap "$helper" | grep -q cap_net_admin && fail "the overridden helper got the capability"
+DEBIAN_FRONTEND=noninteractive dpkg --purge tillora >"$work/purge.log" 2>&1 || fail "dpkg --purge"
+dpkg-statoverride --remove "$helper"
+echo "installed package: installed, used as a member and a stranger of its group, purged;" \
+     "a user group tillora refused, an override kept"
