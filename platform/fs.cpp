@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include "platform/unique_fd.h"
@@ -62,25 +62,7 @@ std::optional<std::string> CanonicalPath(const std::string& path) {
 std::optional<std::string> BesideOwnExecutable(const std::string& relative) {
   const auto self = CanonicalPath("/proc/self/exe");
   if (!self || self->empty() || (*self)[0] != '/') return std::nullopt;
-  std::vector<std::string> parts;
-  auto take = [&parts](const std::string& path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-      const std::size_t end = std::min(path.find('/', start), path.size());
-      const std::string part = path.substr(start, end - start);
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      start = end + 1;
-    }
-  };
-  take(self->substr(0, self->rfind('/')));
-  take(relative);
-  std::string joined;
-  for (const auto& p : parts) joined += "/" + p;
-  return joined.empty() ? "/" : joined;
+  return (std::filesystem::path(*self).parent_path() / relative).lexically_normal().string();
 }
 
 }  // namespace platform

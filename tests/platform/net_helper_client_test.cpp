@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/capability.h"
+#include "platform/fs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -250,6 +251,19 @@ TEST_F(HelperRun, TheHelperStartsWithNoSignalBlockedOrIgnored) {
     sigaction(SIGUSR2, &before, nullptr);
   }).join();
   EXPECT_TRUE(ok) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The helper's place is worked out from the running program's own file, symlinks resolved, so a
+// link to the program elsewhere still finds the helper installed beside the program itself.
+TEST(HelperPlace, FromTheRunningProgramsOwnFolder) {
+  const fs::path self = fs::canonical("/proc/self/exe");
+  EXPECT_EQ(platform::BesideOwnExecutable("../libexec/tillora/tillora-net-helper"),
+            (self.parent_path().parent_path() / "libexec/tillora/tillora-net-helper").string());
+  EXPECT_EQ(platform::BesideOwnExecutable("./x/../y"), (self.parent_path() / "y").string());
 }
 
 }  // namespace
