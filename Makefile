@@ -69,7 +69,10 @@ uninstall:
 	@sed -n 's#^\(.*/\(doc\|libexec\)/tillora\)/[^/]*$$#$(DESTDIR)\1#p' $(BUILD)/install_manifest.txt | sort -u | \
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 
-package: configure
+# The package installs under /usr: configured for that prefix (the programs find their helper
+# from their own place in any case).
+package: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target installables
 	@cd $(BUILD) && cpack -G DEB
 	@ls -1 $(BUILD)/*.deb

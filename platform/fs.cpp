@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include "platform/unique_fd.h"
@@ -56,6 +57,12 @@ std::optional<std::string> CanonicalPath(const std::string& path) {
   std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), free);
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
+}
+
+std::optional<std::string> BesideOwnExecutable(const std::string& relative) {
+  const auto self = CanonicalPath("/proc/self/exe");
+  if (!self || self->empty() || (*self)[0] != '/') return std::nullopt;
+  return (std::filesystem::path(*self).parent_path() / relative).lexically_normal().string();
 }
 
 }  // namespace platform

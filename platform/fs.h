@@ -20,4 +20,9 @@ bool IsDirectory(const std::string& path);
 // The path with every symlink resolved; nothing when it does not exist.
 std::optional<std::string> CanonicalPath(const std::string& path);
 
+// relative, taken from the folder of the running program's own file (/proc/self/exe, every
+// symlink resolved), with "." and ".." folded; nothing when the kernel does not say where the
+// program lies.
+std::optional<std::string> BesideOwnExecutable(const std::string& relative);
+
 }  // namespace platform

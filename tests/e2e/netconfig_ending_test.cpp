@@ -3,14 +3,19 @@
 // SIGKILL, the kernel removes the address when its lifetime ends, and the next run recognises and
 // removes it before that, leaving addresses that someone else configured alone. Without
 // CAP_NET_ADMIN the procedures say so and change nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTest>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,11 +25,13 @@
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/messagebox.h"
 #include "tests/e2e/printer_network.h"
+#include "tests/e2e/program_run.h"
 #include "tests/support/capability_scope.h"
 #include "tests/support/ipv4.h"
 #include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 #include "tillora/hostnet/HostAdapter.h"
 #include "tillora/netconfig/ConfigGuard.h"
@@ -46,16 +53,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testwait::WaitUntil;
 
-// Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
-// down, so they are left out: addresses, labels and routes are compared.
-std::string ComputerState() {
-  std::istringstream lines(IpOut({"-4", "-o", "addr", "show"}));
-  std::string addresses;
-  for (std::string line; std::getline(lines, line);) {
-    addresses += line.substr(0, line.find('\\')) + "\n";  // the lifetimes follow the backslash
-  }
-  return addresses + "--\n" + IpOut({"-4", "route", "show", "table", "all"});
-}
+using e2etest::ComputerState;
 
 bool HasAddress(const std::string& address) {
   return IpOut({"-4", "-o", "addr", "show"}).find(" " + address + "/") != std::string::npos;
@@ -282,7 +280,7 @@ TEST_F(NetConfigWithoutRight, TheConnectionTestGoesOnButSaysTheFlushFailed) {
 // Tillora without the right, the network helper with it: the resets work, and the computer ends
 // as it began.
 TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
-  unsetenv(kNetHelperVariable);
+  setenv(kNetHelperVariable, NET_HELPER_PATH, 1);
   ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
   StartPrinter();
   SetCurrentLanguage(Language::English);
@@ -314,7 +312,7 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
 // helper refuses, the window says so in a box of its own in the interface language, and the
 // computer and the printer are left as they were.
 TEST_F(NetConfigWithoutRight, AnAddressTheResetMayNotTakeIsRefusedInItsOwnBox) {
-  unsetenv(kNetHelperVariable);
+  setenv(kNetHelperVariable, NET_HELPER_PATH, 1);
   ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
   StartPrinter();
   const pid_t window = fork();  // another Tillora window, in the middle of its procedure
@@ -379,6 +377,109 @@ TEST_F(NetConfigWithoutRight, AnAddressTheResetMayNotTakeIsRefusedInItsOwnBox) {
   kill(window, SIGKILL);
   waitpid(window, nullptr, 0);
   EXPECT_EQ(IpOut({"-4", "neigh", "show", "192.168.5.8"}), "");
+}
+
+// A helper that the kernel refuses the right ("Operation not permitted", here the real helper
+// started without CAP_NET_ADMIN in its bounding set, as on a system whose policy denies it) holds
+// no right: the missing-right box at the first refused change, and nothing changed.
+TEST_F(NetConfigWithoutRight, AHelperRefusedByTheKernelIsTheMissingRight) {
+  testfs::TempDir dir("refusedhelper");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string wrapper = (dir.path() / "helper").string();
+  testfs::WriteFile(wrapper, std::string("#!/bin/sh\nexec setpriv --inh-caps=-net_admin "
+                                         "--bounding-set=-net_admin ") +
+                                 NET_HELPER_PATH + " \"$@\"\n");
+  chmod(wrapper.c_str(), 0755);
+  setenv(kNetHelperVariable, wrapper.c_str(), 1);
+  StartPrinter();
+  dlg_->IpCtrl(IDC_NEW_ID).SetAddress(Addr(1, 2, 3, 4));
+  // The printer's row is there to be flushed (the ID reset's first change).
+  ASSERT_TRUE(testnet::Ip({"neigh", "replace", "10.1.2.40", "lladdr", "02:00:00:00:00:40", "dev",
+                           "vh0", "nud", "reachable"}));
+  before_ = ComputerState();
+  testcap::WithoutCapability dropped(CAP_NET_ADMIN);
+  ASSERT_TRUE(dropped.ok());
+  SetCurrentLanguage(Language::English);
+  for (int button : {IDC_SET_IP, IDC_SET_ID}) {
+    SCOPED_TRACE("button " + std::to_string(button));
+    dlg_->IpCtrl(IDC_PRINTER_IP)
+        .SetAddress(button == IDC_SET_IP ? Addr(192, 168, 5, 7) : Addr(10, 1, 2, 40));
+    const auto start = Clock::now();
+    const auto boxes = Click(button);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("CAP_NET_ADMIN"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Nothing was changed"), std::string::npos) << boxes[0].text;
+    // At once: not after the procedure's waits.
+    EXPECT_LT(Clock::now() - start, 900ms);
+    EXPECT_EQ(ComputerState(), before_);
+    EXPECT_EQ(Accepted(), 0u) << "something reached the printer";
+  }
+}
+
+std::string RunProcedure(const std::vector<std::string>& launcher, const std::string& helper,
+                         const std::vector<std::string>& args) {
+  return e2etest::ProgramRun(launcher, PROCEDURE_CHILD_PATH, args,
+                             {std::string(kNetHelperVariable) + "=" + helper})
+      .Finish();
+}
+
+// Whatever keeps the helper from holding CAP_NET_ADMIN for this user, SetIP says that the right
+// is missing at once and changes nothing; with a helper that holds it, the reset works for a
+// member of the helper's group, and the computer ends as it began.
+TEST_F(NetConfigWithoutRight, OnlyAHelperThatReallyHoldsTheRightCounts) {
+  ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
+  StartPrinter();
+  testfs::TempDir dir("helpers");
+  ASSERT_FALSE(dir.path().empty());
+  chmod(dir.path().c_str(), 0755);
+  constexpr gid_t kGroup = 64123;
+  // The installed form of the helper: root:group 0750, with or without the capability.
+  auto install = [&](const std::string& name, bool capable) {
+    const std::string p = (dir.path() / name).string();
+    std::filesystem::copy_file(NET_HELPER_PATH, p);
+    EXPECT_EQ(chown(p.c_str(), 0, kGroup), 0);
+    EXPECT_EQ(chmod(p.c_str(), 0750), 0);
+    if (capable) {
+      EXPECT_EQ(std::system(("setcap cap_net_admin+ep '" + p + "'").c_str()), 0);
+    }
+    return p;
+  };
+  const std::string plain = install("plain", false);
+  const std::string capable = install("capable", true);
+  const std::vector<std::string> member{"setpriv", "--reuid=65534", "--regid=65534",
+                                        "--groups=64123"};
+  const std::vector<std::string> stranger{"setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> launcher;
+    std::string helper;
+  };
+  const Case refused[] = {
+      {"a member, the helper without its capability (setcap failed)", member, plain},
+      {"not a member of the helper's group", stranger, capable},
+      {"root without CAP_NET_ADMIN in its bounding set, the build tree's helper",
+       {"setpriv", "--inh-caps=-net_admin", "--bounding-set=-net_admin"},
+       NET_HELPER_PATH},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    const auto start = Clock::now();
+    const std::string out = RunProcedure(c.launcher, c.helper, {"192.168.5.7", "10.1.2.41"});
+    EXPECT_NE(out.find("box Error|"), std::string::npos) << out;
+    EXPECT_NE(out.find("CAP_NET_ADMIN"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nbox "), std::string::npos) << "more than one box: " << out;
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_EQ(ComputerState(), before_);
+    EXPECT_EQ(Accepted(), 0u) << "something reached the printer";
+  }
+
+  const std::string out = RunProcedure(member, capable, {"192.168.5.7", "10.1.2.41"});
+  EXPECT_EQ(out, "box SUCCESS|重设IP成功!\n");
+  EXPECT_EQ(ComputerState(), before_);
+  EXPECT_TRUE(sim_->WaitFor([](const testsim::SimEvent& l) {
+    return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
+  }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "tests/support/net_topology.h"
@@ -26,6 +27,17 @@ inline std::string MakePrinterNetwork(const std::string& base,
   if (!testnet::Ip({"route", "add", "default", "via", "10.1.2.1"}, &out))
     return "no default route: " + out;
   return "";
+}
+
+// Everything of the computer's IPv4 configuration an address change could touch. Lifetimes count
+// down, so they are left out: addresses, labels and routes are compared.
+inline std::string ComputerState() {
+  std::istringstream lines(testnet::IpOut({"-4", "-o", "addr", "show"}));
+  std::string addresses;
+  for (std::string line; std::getline(lines, line);) {
+    addresses += line.substr(0, line.find('\\')) + "\n";  // the lifetimes follow the backslash
+  }
+  return addresses + "--\n" + testnet::IpOut({"-4", "route", "show", "table", "all"});
 }
 
 }  // namespace e2etest

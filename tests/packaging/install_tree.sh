@@ -24,6 +24,51 @@ expected=(
   share/doc/tillora/copyright share/doc/tillora/changelog.gz
 )
 sizes=(16 22 24 32 48 64 128 256)
+# No path of the tree the programs were built in, and no other install prefix, is compiled into
+# an installed program: the program finds its helper from its own place.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+build_dir=$(cd "$build" && pwd -P)
+programs=(bin/tillora bin/quellin)
+[ "$with_helper" = 1 ] && programs+=(libexec/tillora/tillora-net-helper)
+for p in "${programs[@]}"; do
+  for dir in "$source_dir" "$build_dir" /usr/local; do
+    if strings -a "$root/$p" | grep -F -- "$dir"; then fail "$p holds the path $dir"; fi
+  done
+done
+
+# The licence: Apache-2.0 in the software-centre descriptions, the copyright file in Debian's
+# machine-readable form naming it, and the licence's text at the top of the source tree.
+python3 - "$root/share/doc/tillora/copyright" <<'PY' || fail "copyright is not machine-readable"
+import re, sys
+paragraphs = [p for p in re.split(r"\n\s*\n", open(sys.argv[1]).read().strip()) if p]
+def fields(p):
+    out, key = {}, None
+    for line in p.splitlines():
+        if line[:1] in (" ", "\t") and key:
+            out[key] += "\n" + line
+        else:
+            key, _, value = line.partition(":")
+            assert _ == ":", "no field: " + line
+            out[key] = value.strip()
+    return out
+head, *rest = [fields(p) for p in paragraphs]
+assert head.get("Format") == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", head
+files = [p for p in rest if "Files" in p]
+texts = {p["License"].split("\n")[0]: p for p in rest if "Files" not in p}
+assert files and files[0]["Files"] == "*", "no Files: * paragraph"
+assert files[0]["License"] == "Apache-2.0", files[0]
+for p in files:
+    assert p.get("Copyright"), p
+    name = p["License"].split("\n")[0]
+    assert "\n" in p["License"] or "\n" in texts.get(name, {}).get("License", ""), "no text for " + name
+assert "/usr/share/common-licenses/Apache-2.0" in texts["Apache-2.0"]["License"]
+PY
+licence="$source_dir/LICENSE"
+[ -f "$licence" ] || fail "no LICENSE at the top of the source tree"
+if [ -f /usr/share/common-licenses/Apache-2.0 ]; then
+  cmp -s "$licence" /usr/share/common-licenses/Apache-2.0 || fail "LICENSE is not the Apache-2.0 text"
+fi
+
 for s in "${sizes[@]}"; do
   for id in org.tillora.Tillora org.tillora.Quellin; do
     expected+=("share/icons/hicolor/${s}x${s}/apps/$id.png")
@@ -67,6 +112,8 @@ for id in org.tillora.Tillora org.tillora.Quellin; do
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
     "$root/share/metainfo/$id.metainfo.xml" || fail "$id.metainfo.xml does not launch $id.desktop"
   grep -q '@[A-Z_]*@' "$root/share/metainfo/$id.metainfo.xml" && fail "$id.metainfo.xml kept a placeholder"
+  grep -q '<project_license>Apache-2.0</project_license>' "$root/share/metainfo/$id.metainfo.xml" ||
+    fail "$id.metainfo.xml does not name the licence Apache-2.0"
 done
 
 for page in tillora quellin; do

@@ -50,6 +50,14 @@ dpkg-deb -x "$deb" "$work/root"
 for p in usr/bin/tillora usr/bin/quellin; do
   file -b "$work/root/$p" | grep -q ', stripped' || fail "$p is not stripped"
 done
+# The packaged programs carry no path of the build tree and no other prefix than the package's.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+build_dir=$(cd "$build" && pwd -P)
+while IFS= read -r -d '' f; do
+  for dir in "$source_dir" "$build_dir" /usr/local; do
+    if strings -a "$f" | grep -F -- "$dir"; then fail "${f#"$work/root/"} holds the path $dir"; fi
+  done
+done < <(find "$work/root" -type f -print0)
 
 # Maintainer scripts.
 dpkg-deb -e "$deb" "$work/control"
@@ -60,29 +68,35 @@ for s in postinst postrm; do
 done
 (cd "$work/root" && md5sum -c --quiet "$work/control/md5sums") || fail "md5sums do not match"
 
-# The system's group database and file capabilities are not the test's to change: the scripts
-# run against a throw-away root (DPKG_ROOT, as dpkg gives chrootless scripts), with getent,
-# addgroup, delgroup, chown and setcap standing in that record their calls; chmod is real.
+# The system's group database, dpkg's override database and file capabilities are not the test's
+# to change: the scripts run against a throw-away root (DPKG_ROOT, as dpkg gives chrootless
+# scripts), with getent, addgroup, delgroup, dpkg-statoverride, chown and setcap standing in that
+# record their calls (and print STUB_OUT_<cmd>); chmod is real.
 stubs="$work/stubs"
 mkdir -p "$stubs"
-for cmd in getent addgroup delgroup chown setcap; do
+for cmd in getent addgroup delgroup dpkg-statoverride chown setcap; do
+  var=${cmd//-/_}
   default=0
-  [ "$cmd" = getent ] && default=2  # getent's "no such entry"
-  printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit ${STUB_STATUS_%s:-%s}\n' \
-    "$cmd" "$work/calls" "$cmd" "$default" >"$stubs/$cmd"
+  [ "$cmd" = getent ] && default=2             # getent's "no such entry"
+  [ "$cmd" = dpkg-statoverride ] && default=1  # no override for the path
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n[ -n "${STUB_OUT_%s:-}" ] && echo "$STUB_OUT_%s"\nexit ${STUB_STATUS_%s:-%s}\n' \
+    "$cmd" "$work/calls" "$var" "$var" "$var" "$default" >"$stubs/$cmd"
   chmod +x "$stubs/$cmd"
 done
-run_script() {  # run_script SCRIPT ARG  (env: STUB_STATUS_<cmd>)
+run_script() {  # run_script SCRIPT ARG  (env: STUB_STATUS_<cmd>, STUB_OUT_<cmd>)
   : >"$work/calls"
   DPKG_ROOT="$work/fakeroot" PATH="$stubs:$PATH" sh "$work/control/$1" "$2" >"$work/out.txt" 2>&1
 }
-helper="$work/fakeroot/usr/libexec/tillora/tillora-net-helper"
+path=/usr/libexec/tillora/tillora-net-helper
+helper="$work/fakeroot$path"
+statoverride="dpkg-statoverride --root $work/fakeroot --list $path"
 
 mkdir -p "$(dirname "$helper")"
 printf '#!/bin/sh\n' >"$helper"
 chmod 0755 "$helper"
 run_script postinst configure || fail "postinst configure failed: $(cat "$work/out.txt")"
 diff - "$work/calls" <<EOF2 || fail "postinst calls differ (< expected, > made)"
+$statoverride
 getent group tillora
 addgroup --quiet --system tillora
 chown root:tillora $helper
@@ -94,10 +108,58 @@ EOF2
 STUB_STATUS_setcap=1 run_script postinst configure || fail "postinst fails when setcap fails"
 grep -q 'warning: could not give' "$work/out.txt" || fail "no warning when setcap fails"
 
+# The group as an earlier installation made it (a system group): taken as it is.
+STUB_STATUS_getent=0 STUB_OUT_getent="tillora:x:120:" run_script postinst configure ||
+  fail "postinst with the system group failed: $(cat "$work/out.txt")"
+diff - "$work/calls" <<EOF2 || fail "postinst with the system group (< expected, > made)"
+$statoverride
+getent group tillora
+chown root:tillora $helper
+setcap cap_net_admin+ep $helper
+EOF2
+
+# The administrator's dpkg-statoverride (here one that disables the helper): owner, mode and
+# capability stay as the override left them, at every configure.
+chmod 0700 "$helper"
+STUB_STATUS_dpkg_statoverride=0 run_script postinst configure ||
+  fail "postinst with an override failed: $(cat "$work/out.txt")"
+diff - "$work/calls" <<EOF2 || fail "postinst with an override (< expected, > made)"
+$statoverride
+getent group tillora
+addgroup --quiet --system tillora
+EOF2
+[ "$(stat -c %a "$helper")" = 700 ] || fail "postinst changed the overridden mode to $(stat -c %a "$helper")"
+grep -q "dpkg-statoverride" "$work/out.txt" || fail "no note about the override: $(cat "$work/out.txt")"
+
+# A group tillora that someone made for people (no system id): refused, and nothing changed.
+chmod 0755 "$helper"
+if STUB_STATUS_getent=0 STUB_OUT_getent="tillora:x:1001:alice,bob" run_script postinst configure; then
+  fail "postinst took over the non-system group tillora"
+fi
+grep -q "error: a group tillora already exists (gid 1001) and is no system group" "$work/out.txt" ||
+  fail "no clear refusal: $(cat "$work/out.txt")"
+diff - "$work/calls" <<EOF2 || fail "postinst refusing the group acted (< expected, > made)"
+$statoverride
+getent group tillora
+EOF2
+[ "$(stat -c %a "$helper")" = 755 ] || fail "refusing postinst changed the helper's mode"
+# ... unless the administrator decided who runs the helper: a warning then.
+STUB_STATUS_dpkg_statoverride=0 STUB_STATUS_getent=0 STUB_OUT_getent="tillora:x:1001:alice" \
+  run_script postinst configure || fail "postinst with override and user group failed"
+grep -q "warning: the group tillora (gid 1001) is no system group" "$work/out.txt" ||
+  fail "no warning about the user group: $(cat "$work/out.txt")"
+# ... or adduser's own setting counts that id as a system one.
+mkdir -p "$work/fakeroot/etc"
+echo 'LAST_SYSTEM_GID=1999' >"$work/fakeroot/etc/adduser.conf"
+STUB_STATUS_getent=0 STUB_OUT_getent="tillora:x:1001:" run_script postinst configure ||
+  fail "postinst refused a group adduser.conf counts as system: $(cat "$work/out.txt")"
+rm "$work/fakeroot/etc/adduser.conf"
+
 # Without the helper file: the group is still made, nothing else is touched.
 rm -f "$helper"
 run_script postinst configure || fail "postinst without helper failed: $(cat "$work/out.txt")"
 diff - "$work/calls" <<EOF2 || fail "postinst without helper (< expected, > made)"
+$statoverride
 getent group tillora
 addgroup --quiet --system tillora
 EOF2

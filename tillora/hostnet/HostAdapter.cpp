@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/capability.h"
+#include "platform/fs.h"
 #include "platform/net_helper_client.h"
 #include "platform/netlink.h"
 #include "platform/process_start.h"
@@ -67,7 +68,9 @@ bool CHostAdapter::IsSubnetBroadcast(std::uint32_t address) const {
 }
 
 bool CHostAdapter::MayChangeNetwork() const {
-  return platform::HasNetAdmin() || m_helper->usable();
+  if (platform::HasNetAdmin()) return true;
+  // A helper the kernel refused once holds no right, whatever its file says.
+  return !m_helperRefused && m_helper->usable();
 }
 
 bool CHostAdapter::UseHelper() const {
@@ -75,9 +78,12 @@ bool CHostAdapter::UseHelper() const {
 }
 
 std::string CHostAdapter::NetHelperPath() {
-  if (const char* set = std::getenv(kNetHelperVariable)) return set;
-  if (access(TILLORA_NET_HELPER_INSTALLED, F_OK) == 0) return TILLORA_NET_HELPER_INSTALLED;
-  return TILLORA_NET_HELPER_BUILT;
+  // Only in a process that gained no rights when it started: the file named then runs as this
+  // user and gets no more than the file's own capability, which the user could use directly.
+  if (const char* set = secure_getenv(kNetHelperVariable)) return set;
+  // The helper of this program's own tree: installed, PREFIX/libexec/tillora beside PREFIX/bin;
+  // built, the build tree's own copy in the same place relative to the program.
+  return platform::BesideOwnExecutable(TILLORA_NET_HELPER_FROM_PROGRAM).value_or("");
 }
 
 platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, int prefixLength,
@@ -105,7 +111,10 @@ platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, i
 }
 
 bool CHostAdapter::RunHelper(const std::vector<std::string>& args, std::string* error) const {
-  if (m_helper->Run(args, error)) return true;
+  bool refused = false;
+  if (m_helper->Run(args, error, &refused)) return true;
+  // The kernel refused the helper itself the right: it no longer counts as holding it.
+  if (refused) m_helperRefused = true;
   if (error) m_lastRefusal = hostadapter::ReadRefusal(*error, error);
   return false;
 }

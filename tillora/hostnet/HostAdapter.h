@@ -43,8 +43,9 @@ namespace tillora {
 // Seconds a temporary address lives unless given back; a shorter value makes tests of a killed
 // program quick. Taken between 10 and 3600; unset or anything else gives 60.
 inline constexpr const char* kTemporaryLifetimeVariable = "TILLORA_TEMP_ADDRESS_LIFETIME";
-// Where the network helper lies when not at its installed place (a build tree); set but empty:
-// no helper.
+// Another network helper file than the program's own (it runs as the user, with the file's own
+// rights only); set but empty: no helper. Not read by a program started with rights it gained
+// at exec.
 inline constexpr const char* kNetHelperVariable = "TILLORA_NET_HELPER";
 
 class CHostAdapter {
@@ -95,11 +96,13 @@ class CHostAdapter {
   // the broadcast address of its subnet.
   bool IsSubnetBroadcast(std::uint32_t address) const;
   // Whether addresses and neighbour rows can be changed: this thread holds CAP_NET_ADMIN, or
-  // the network helper (which holds it) may be run by this user. Without the right every change
-  // goes through the helper; reading never needs it.
+  // the network helper may be run by this user and would hold the capability (its file
+  // capability, through the bounding set, not on a nosuid mount), and the kernel has not
+  // refused the helper the right ("Operation not permitted") since. Without the right every
+  // change goes through the helper; reading never needs it.
   bool MayChangeNetwork() const;
-  // The network helper's path: the variable above when set, else the installed helper, else the
-  // one of the build tree.
+  // The network helper's path: the variable above when set, else the helper beside this
+  // program (../libexec/tillora/tillora-net-helper from its own folder, installed or built).
   static std::string NetHelperPath();
   // The lifetime given to temporary addresses, in seconds.
   static unsigned TemporaryLifetimeSeconds();
@@ -118,7 +121,8 @@ class CHostAdapter {
                                             std::string* error);
   bool DeleteTemporary(std::int32_t ifindex, const std::string& ifname, std::uint32_t address,
                        int prefixLength, const std::string& label, std::string* error) const;
-  // One request to the helper; a refusal is kept in m_lastRefusal and *error gets its words.
+  // One request to the helper; a refusal is kept in m_lastRefusal and *error gets its words; a
+  // helper the kernel refused the right is noted, and counts as no right from then on.
   bool RunHelper(const std::vector<std::string>& args, std::string* error) const;
   int TemporaryPrefix() const;
   bool ReadArpTable(std::vector<hostadapter::ArpRow>* rows) const;
@@ -140,6 +144,7 @@ class CHostAdapter {
   std::vector<AddedAddress> m_added;  // what the destructor and the give-back remove
   mutable std::string m_lastError;
   mutable hostadapter::Refusal m_lastRefusal = hostadapter::Refusal::None;
+  mutable bool m_helperRefused = false;
 };
 
 }  // namespace tillora

@@ -51,6 +51,11 @@ void SetIdProcedure::Run() {
          static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
   window_.IpCtrl(IDC_PRINTER_IP).GetAddress(&printer_);
   host_.FlushArpFor(printer_);
+  // The kernel refused the helper the flush: it holds no right after all.
+  if (!host_.MayChangeNetwork()) {
+    ShowNoNetworkRight(window_);
+    return;
+  }
   if (!longForm) link_.SetPort(kConfigPort);
   if (window_.IpCtrl(IDC_PRINTER_IP).IsBlank()) return ConnectFailed();
   if (!link_.ConnectAddress(printer_)) return ConnectFailed();

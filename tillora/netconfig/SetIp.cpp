@@ -61,8 +61,13 @@ void SetIpProcedure::Run() {
     link_.SetPort(kConfigPort);
     confirmWaitMs_ = kConfirmWaitShortFormMs;
   }
-  // Forget what the computer learned on its own subnet.
+  // Forget what the computer learned on its own subnet. A helper that the kernel refuses here
+  // holds no right after all: nothing has changed yet.
   host_.FlushOwnArp();
+  if (!host_.MayChangeNetwork()) {
+    ShowNoNetworkRight(window_);
+    return;
+  }
   Enable(false);
   window_.SetFocusTo(IDC_CONTENT);
 
@@ -95,17 +100,16 @@ bool SetIpProcedure::ReachAtTypedAddress() {
   } else {
     mode_ = ReachMode::Temporary;
     const std::uint32_t next = printer_ + 1;
-    if (!host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next) &&
-        ShowHelperRefusal(window_, host_)) {
-      return false;
-    }
+    const bool moved = host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next);
+    if (RightRefused()) return false;
+    if (!moved && ShowHelperRefusal(window_, host_)) return false;
     clock_.Sleep(kWaitAfterNeighbourAddressMs);
   }
   if (link_.ConnectAddress(printer_)) return true;
 
-  if (!host_.SetAddressText(kSeekDefaultAfterTypedAddress) && ShowHelperRefusal(window_, host_)) {
-    return false;
-  }
+  const bool moved = host_.SetAddressText(kSeekDefaultAfterTypedAddress);
+  if (RightRefused()) return false;
+  if (!moved && ShowHelperRefusal(window_, host_)) return false;
   clock_.Sleep(kWaitAfterFallbackAddressMs);
   if (link_.Connect(kPrinterDefaultAddress)) {
     mode_ = ReachMode::Temporary;
@@ -120,9 +124,9 @@ bool SetIpProcedure::ReachAtDefaultAddress() {
   host_.GetAddress(computer_);
   printer_ = 0;
   mode_ = ReachMode::Default;
-  if (!host_.SetAddressText(kSeekDefaultAddress) && ShowHelperRefusal(window_, host_)) {
-    return false;
-  }
+  const bool moved = host_.SetAddressText(kSeekDefaultAddress);
+  if (RightRefused()) return false;
+  if (!moved && ShowHelperRefusal(window_, host_)) return false;
   clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
   if (link_.Connect(kPrinterDefaultAddress)) return true;
   Restore();
@@ -214,6 +218,15 @@ void SetIpProcedure::Confirm() {
   // As after every settings change of this window, the fields show the members again.
   window_.UpdateData(false);
   window_.MessageBox(Text(msg::kResetIpSucceeded), "SUCCESS", dk::Icon::Information);
+}
+
+bool SetIpProcedure::RightRefused() {
+  // The address change was refused for want of the right (the helper's "Operation not
+  // permitted"): that, not the printer, is why nothing can be reached.
+  if (host_.MayChangeNetwork()) return false;
+  Restore();
+  ShowNoNetworkRight(window_);
+  return true;
 }
 
 bool SetIpProcedure::Restore() {

@@ -47,6 +47,8 @@ class SetIpProcedure {
   void Confirm();
   // Gives the computer its own address back; a failure is shown at once.
   bool Restore();
+  // Restore and the missing-right box when the last change was refused for want of the right.
+  bool RightRefused();
   void Enable(bool enable);
 
   dk::CDialog& window_;
