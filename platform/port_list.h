@@ -13,9 +13,9 @@ enum class PortListKind { Serial, Parallel, UsbPrinter };
 
 struct ListedPort {
   PortListKind kind = PortListKind::Serial;
-  std::string name;   // "ttyS0", "ttyUSB0", "lp0"
-  std::string node;   // "/dev/ttyS0", "/dev/usb/lp0"
-  std::string group;  // owner group of the node ("dialout", "lp"); empty when it has no node
+  std::string name;      // "ttyS0", "ttyUSB0", "lp0"
+  std::string node;      // "/dev/ttyS0", "/dev/usb/lp0"
+  std::string group;     // owner group of the node ("dialout", "lp"); empty when it has no node
   bool mayOpen = false;  // this process may open the node for writing now
 };
 

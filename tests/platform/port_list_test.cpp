@@ -1,5 +1,7 @@
 // Which ttys count as serial lines, and the computer's printer ports as listed from a fake sysfs
 // tree whose nodes are real (a pty slave stands for each listed port's node).
+#include "platform/port_list.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "platform/device_kind.h"
-#include "platform/port_list.h"
 #include "platform/usb_sysfs.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
@@ -63,8 +64,8 @@ TEST(SerialLine, OnlyTtysWithALineBehindThemOrPtysAreSerialLines) {
     unsigned maj, min;
     bool serial;
   };
-  for (const Case& c : {Case{4, 64, true}, Case{188, 0, true}, Case{4, 1, false},
-                        Case{5, 1, false}, Case{5, 0, false}, Case{136, 3, true},
+  for (const Case& c : {Case{4, 64, true}, Case{188, 0, true}, Case{4, 1, false}, Case{5, 1, false},
+                        Case{5, 0, false}, Case{136, 3, true},
                         Case{137, 9, true}}) {  // a pty slave sysfs does not list
     SCOPED_TRACE(std::to_string(c.maj) + ":" + std::to_string(c.min));
     std::string why;

@@ -115,9 +115,9 @@ TEST_F(ProcedureReport, TextPrintRunsWithoutAWindowAndTellsNothingWhenItWorks) {
 
   // A blank content on the network ends the print once connected: bad input, zero bytes.
   RecordingReport blank;
-  EXPECT_EQ(PrintText({.port = Enet(kLoopback), .content = "", .hex = false, .repeat = 1}, blank,
-                      side),
-            Outcome::BadInput);
+  EXPECT_EQ(
+      PrintText({.port = Enet(kLoopback), .content = "", .hex = false, .repeat = 1}, blank, side),
+      Outcome::BadInput);
   EXPECT_THAT(blank.lines, ElementsAre("opened", "tell PROMPT|Please enter the content printed!"));
   EXPECT_EQ(blank.messages.at(0).severity, Severity::Warning);
   ASSERT_TRUE(sim.WaitForClose("9100", 2));

@@ -14,8 +14,7 @@ namespace tillora {
 Outcome PrintTestPage(const TestPageRequest& request, Report& report, const CommandSide& side) {
   const platform::LocalTime now = side.clock.Now();
   const Bytes page = BuildTestPage(now.year, now.month, now.day, now.hour, now.minute, now.second);
-  if (request.port.port.kind == PortKind::Enet && request.port.addressBlank)
-    return Outcome::Failed;
+  if (request.port.port.kind == PortKind::Enet && request.port.addressBlank) return Outcome::Failed;
   std::string reason;
   const LinkResult result = OpenAndWrite(request.port.port, side.keptUsb, KeptUsb::IfOpen,
                                          {.strings = {page}}, side.clock, &reason);

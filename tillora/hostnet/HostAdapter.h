@@ -2,8 +2,9 @@
 // and the kernel's IPv4 neighbour (ARP) table.
 //
 // The adapter is the one hostadapter::ChooseAdapter takes: a wired Ethernet card before any
-// virtual link (the network helper applies the same rule). Its address is the first IPv4 address the kernel lists for it that this
-// object did not add itself, so a temporary address never shows as the computer's own.
+// virtual link (the network helper applies the same rule). Its address is the first IPv4 address
+// the kernel lists for it that this object did not add itself, so a temporary address never shows
+// as the computer's own.
 //
 // Address changes are additive: giving the adapter another address adds it beside the adapter's
 // own, with the own prefix length (the kernel adds the prefix route with it, so hosts of that
@@ -16,8 +17,8 @@
 // finite lifetime, so that the kernel removes it by itself when the program is killed before
 // giving it back, and the next construction recognises and removes one left over from a run
 // that has ended; the address of another process that is still running stays. An address
-// without the mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal thread
-// give the addresses back when the program is told to end.
+// without the mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal
+// thread give the addresses back when the program is told to end.
 //
 // Address values have the first dotted field in the most significant byte.
 #pragma once

@@ -39,8 +39,7 @@ const BilingualText* HelperRefusalText(hostadapter::Refusal refusal) {
 bool TellHelperRefusal(Report& report, const ConfigHost& host) {
   const BilingualText* text = HelperRefusalText(host.lastRefusal());
   if (!text) return false;
-  report.Tell(
-      Said(Severity::Error, Title("Error"), *text, {host.lastError()}, host.lastError()));
+  report.Tell(Said(Severity::Error, Title("Error"), *text, {host.lastError()}, host.lastError()));
   return true;
 }
 

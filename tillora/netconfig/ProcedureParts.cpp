@@ -15,9 +15,6 @@ Message NoNetworkRight() {
 Message GiveBackFailed(const std::string& error) {
   return Said(Severity::Error, Title("Error"), msg::kGiveBackFailed, {error}, error);
 }
-hostadapter::Refusal HostAdapterBridge::LastRefusal() {
-  return adapter_.lastRefusal();
-}
 
 std::optional<Bytes> TakeConfigPreamble(Report& report) {
   const ConfigGuardSetting setting = ReadConfigGuard();

@@ -203,8 +203,8 @@ void SetIpProcedure::MoveComputerToNewAddress() {
     if (d != 255 && d != 0 && host_.IsSubnetBroadcast((new_ & 0xFFFFFF00u) | next)) {
       next = static_cast<std::uint8_t>(d - 1);
     }
-    refused_ = !host_.SetAddressValue((new_ & 0xFFFFFF00u) | next) &&
-               TellHelperRefusal(report_, host_);
+    refused_ =
+        !host_.SetAddressValue((new_ & 0xFFFFFF00u) | next) && TellHelperRefusal(report_, host_);
   }
   clock_.Sleep(kWaitAfterReaddressMs);
 }

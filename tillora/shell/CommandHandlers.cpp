@@ -111,8 +111,8 @@ void CPosDlg::OnKillfocusHeight() {
   if (!dk::ParseDdxInteger(GetDlgItemText(IDC_HEIGHT), &typed) || typed < 0 || typed > 255) return;
   if (!exchanged) m_barHeight = static_cast<int>(typed);
   WindowReport report(*this);
-  SetBarHeight({.port = ChosenPort(*this), .height = static_cast<std::uint8_t>(m_barHeight)}, report,
-               WindowSide(*this));
+  SetBarHeight({.port = ChosenPort(*this), .height = static_cast<std::uint8_t>(m_barHeight)},
+               report, WindowSide(*this));
 }
 
 void CPosDlg::OnTraditionalChineseTest() {
