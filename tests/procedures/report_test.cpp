@@ -11,11 +11,14 @@
 #include "platform/clock.h"
 #include "tests/netconfig_handlers/recording_parts.h"
 #include "tests/support/bytes.h"
+#include "tests/support/fd_read.h"
 #include "tests/support/netns.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/sim_process.h"
 #include "tillora/commands/Commands.h"
 #include "tillora/hostnet/HostAdapter.h"
 #include "tillora/links/NetLink.h"
+#include "tillora/links/PortLink.h"
 #include "tillora/links/UsbLink.h"
 #include "tillora/netconfig/Procedures.h"
 #include "tillora/resources/InterfaceLanguage.h"
@@ -88,16 +91,33 @@ TEST_F(ProcedureReport, RefusedConnectionIsToldWithTheKernelsReason) {
   EXPECT_THAT(status.messages[0].reason, HasSubstr("Connection refused"));
 }
 
-TEST_F(ProcedureReport, MissingSerialPortIsToldWithTheSystemsReasonAndNothingOpens) {
-  PortRequest com;
-  com.port.kind = PortKind::Com;
-  com.port.comName = "/dev/tillora-no-such-port";
-  com.port.baudRate = 9600;
-  EXPECT_EQ(KickDrawer({.port = com}, report, side), Outcome::Failed);
-  EXPECT_THAT(report.lines, ElementsAre("busy", "tell Error|Connect failed!", "idle"));
-  EXPECT_THAT(report.messages.at(0).reason, HasSubstr("No such file or directory"));
-  // The drawer's time is taken after the port was given up, on the injected clock.
-  EXPECT_THAT(clock.sleeps(), ElementsAre(300u));
+// A port that does not exist and one another program holds: the same words for the person, each
+// with its own reason, and the drawer's time taken after the port was given up.
+TEST_F(ProcedureReport, PortsThatDoNotOpenAreToldWithTheirOwnReasons) {
+  auto pty = testpty::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  CPortLink holder;  // another program has the port
+  ASSERT_TRUE(holder.Open(pty.slavePath, CPortLink::kComKinds));
+  struct Case {
+    std::string name;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"/dev/tillora-no-such-port", "No such file or directory"},
+                        Case{pty.slavePath, "in use by another program"}}) {
+    SCOPED_TRACE(c.name);
+    RecordingReport told;
+    platform::VirtualClock waits;
+    PortRequest com;
+    com.port.kind = PortKind::Com;
+    com.port.comName = c.name;
+    com.port.baudRate = 9600;
+    EXPECT_EQ(KickDrawer({.port = com}, told, {kept, waits}), Outcome::Failed);
+    EXPECT_THAT(told.lines, ElementsAre("busy", "tell Error|Connect failed!", "idle"));
+    EXPECT_THAT(told.messages.at(0).reason, HasSubstr(c.reason));
+    EXPECT_THAT(waits.sleeps(), ElementsAre(300u));
+  }
+  // Nothing reached the held port.
+  EXPECT_TRUE(testio::ReadUntilQuiet(pty.master.get(), 1, 100).empty());
 }
 
 // A whole text print with no window: the link opens, the jobs go out, nothing is told.
