@@ -246,8 +246,11 @@ TEST(HostAdapterLogic, AnOwnerRunsOnlyWhenItStartedBeforeTheAddress) {
   // Hundredths since boot: the address was added at 5000.
   EXPECT_FALSE(ha::OwnerMayBeRunning(std::nullopt, 0, 5000));  // no process holds the pid
   EXPECT_TRUE(ha::OwnerMayBeRunning(4000, 0, 5000));
-  EXPECT_TRUE(ha::OwnerMayBeRunning(5003, 0, 5000));   // the clocks' rounding
-  EXPECT_FALSE(ha::OwnerMayBeRunning(9000, 0, 5000));  // the pid taken again later
+  // The address clock lags the start-time clock by tenths of a second.
+  EXPECT_TRUE(ha::OwnerMayBeRunning(5040, 0, 5000));
+  EXPECT_TRUE(ha::OwnerMayBeRunning(5300, 0, 5000));
+  EXPECT_FALSE(ha::OwnerMayBeRunning(5301, 0, 5000));  // the pid taken again later
+  EXPECT_FALSE(ha::OwnerMayBeRunning(90000, 0, 5000));
   // Start times count a suspend, address times do not: the owner that started at 4000 of the
   // address clock shows 4000 + 3000 after 30 s suspended.
   EXPECT_TRUE(ha::OwnerMayBeRunning(7000, 3000, 5000));

@@ -127,8 +127,11 @@ bool IsTemporaryMark(const std::string& label, bool finiteLifetime, const std::s
 bool OwnerMayBeRunning(const std::optional<std::uint64_t>& ownerStart, std::uint64_t suspendedSoFar,
                        std::uint32_t addressCreated) {
   if (!ownerStart) return false;
-  // Both clocks tick in hundredths, from different sources: a little slack for rounding.
-  constexpr std::uint64_t kSlack = 5;
+  // The address's time comes from the kernel's tick counter, which may lag the clock of process
+  // start times by a few tenths (measured on a virtual machine): 3 s of slack. A pid is handed out
+  // again only after the whole range has been used, so a process that ended and a new one with
+  // its pid are never that close; a doubt keeps the address until its lifetime ends.
+  constexpr std::uint64_t kSlack = 300;
   const std::uint64_t start = *ownerStart > suspendedSoFar ? *ownerStart - suspendedSoFar : 0;
   return start <= std::uint64_t{addressCreated} + kSlack;
 }

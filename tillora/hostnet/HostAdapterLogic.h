@@ -85,7 +85,8 @@ TemporaryMark ReadTemporaryMark(const std::string& label, bool finiteLifetime,
 bool IsTemporaryMark(const std::string& label, bool finiteLifetime, const std::string& ifname);
 
 // Whether the owner named in a mark may still be running: a process holds its pid and started no
-// later than the address was added (a pid taken again later belongs to a newer process). Times in
+// later than the address was added, within 3 s (a pid taken again later belongs to a newer
+// process). Times in
 // hundredths of a second since boot; process start times count suspended time, address
 // timestamps do not, so the time suspended so far is taken off the start (a doubt keeps the
 // address, which the kernel removes when its lifetime ends).
