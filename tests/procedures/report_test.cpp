@@ -83,6 +83,16 @@ TEST_F(ProcedureReport, RefusedConnectionIsToldWithTheKernelsReason) {
   ASSERT_EQ(test.messages.size(), 1u);
   EXPECT_THAT(test.messages[0].reason, HasSubstr("Connection refused"));
 
+  // The window's test page is silent when it cannot be sent; a front-end may ask to be told.
+  RecordingReport silent, told;
+  EXPECT_EQ(PrintTestPage({.port = Enet(kLoopback), .tellNotOpened = false}, silent, side),
+            Outcome::Failed);
+  EXPECT_TRUE(silent.lines.empty());
+  EXPECT_EQ(PrintTestPage({.port = Enet(kLoopback), .tellNotOpened = true}, told, side),
+            Outcome::Failed);
+  ASSERT_EQ(told.messages.size(), 1u);
+  EXPECT_THAT(told.messages[0].reason, HasSubstr("Connection refused"));
+
   RecordingReport status;
   std::optional<StatusFlags> flags;
   EXPECT_EQ(ReadStatus({.printer = kLoopback}, status, clock, flags), Outcome::Failed);

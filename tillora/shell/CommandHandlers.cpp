@@ -118,7 +118,7 @@ void CPosDlg::OnKillfocusHeight() {
 void CPosDlg::OnTraditionalChineseTest() {
   // The window's fields are not exchanged: the port and address are used as the window holds them.
   WindowReport report(*this);
-  PrintTestPage({.port = ChosenPort(*this)}, report, WindowSide(*this));
+  PrintTestPage({.port = ChosenPort(*this), .tellNotOpened = false}, report, WindowSide(*this));
 }
 
 }  // namespace tillora
