@@ -182,11 +182,22 @@ TEST_F(ProcedureReport, IpResetTellsBusyTheNewAddressAndItsOutcome) {
                           "idle"));
   EXPECT_EQ(unreachable.messages.at(0).reason, "Connection refused");
 
-  RecordingReport noRight;
+  // A front-end that decides at the end keeps what it was told.
+  CollectedReport kept;
+  link.answering = {"10.1.2.40:4000", "10.1.2.41:4000"};
+  EXPECT_EQ(ResetPrinterIp(request, kept, host, link, clock), Outcome::Done);
+  EXPECT_EQ(kept.printerAddress, testnet::Addr(10, 1, 2, 41));
+  EXPECT_THAT(kept.busyChanges, ElementsAre(true, false));
+  ASSERT_EQ(kept.messages.size(), 1u);
+  EXPECT_EQ(kept.messages[0].severity, Severity::Information);
+
+  CollectedReport noRight;
   host.mayChange = false;
   EXPECT_EQ(ResetPrinterIp(request, noRight, host, link, clock), Outcome::NoRight);
-  ASSERT_EQ(noRight.lines.size(), 1u);
-  EXPECT_THAT(noRight.lines[0], HasSubstr("CAP_NET_ADMIN"));
+  EXPECT_TRUE(noRight.busyChanges.empty());
+  EXPECT_EQ(noRight.printerAddress, 0u);
+  ASSERT_EQ(noRight.messages.size(), 1u);
+  EXPECT_THAT(noRight.messages[0].ShownText(), HasSubstr("CAP_NET_ADMIN"));
 }
 
 }  // namespace
