@@ -19,7 +19,8 @@ struct ListedPort {
   bool mayOpen = false;  // this process may open the node for writing now
 };
 
-// Serial lines (ttys with a device behind them; no virtual console, no /dev/console), then
+// Serial lines (ttys with a device behind them; no virtual console, no /dev/console, and no pty:
+// a pty is another program's terminal or a virtual printer's end, opened by its path), then
 // parallel printer ports, then USB printer nodes, each in natural order of the names. A class the
 // kernel does not have is no error; nothing (with *error) when sysfs cannot be read at all.
 std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error);

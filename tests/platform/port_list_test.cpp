@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/device_kind.h"
+#include "platform/serial.h"
 #include "platform/usb_sysfs.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
@@ -52,7 +53,7 @@ class FakeSysfs {
   testfs::TempDir dir_{"port-list"};
 };
 
-TEST(SerialLine, OnlyTtysWithALineBehindThemOrPtysAreSerialLines) {
+TEST(SerialLineKind, OnlyTtysWithALineBehindThemOrPtysAreSerialLines) {
   FakeSysfs tree;
   tree.File(4, 64, "tty", "platform/serial8250/tty/ttyS0", true);
   tree.File(188, 0, "tty", "pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0", true);
@@ -75,6 +76,27 @@ TEST(SerialLine, OnlyTtysWithALineBehindThemOrPtysAreSerialLines) {
       EXPECT_NE(why.find("not a serial line"), std::string::npos) << why;
     }
   }
+}
+
+// The computer's own consoles, as its kernel files them: refused as COM ports before anything
+// opens them (a printer's bytes would land on a screen, or drive the console).
+TEST(SerialLineKind, ConsolesOfThisComputerAreRefusedUnopened) {
+  int checked = 0;
+  for (const char* node : {"/dev/console", "/dev/tty0", "/dev/tty1", "/dev/tty"}) {
+    struct stat st {};
+    if (stat(node, &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    const auto cls = platform::ClassifyCharDevice(st.st_rdev);
+    // Only nodes that really are consoles here (a container may bind a pty over /dev/console).
+    if (!cls || cls->subsystem != "tty" || cls->hasDevice || major(st.st_rdev) >= 136) continue;
+    SCOPED_TRACE(node);
+    std::string why;
+    EXPECT_FALSE(
+        platform::OpenCharDevice(node, {.exclusive = true, .kinds = platform::kSerialTty}, &why)
+            .valid());
+    EXPECT_NE(why.find("not a serial line"), std::string::npos) << why;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "this computer files no console as a tty";
 }
 
 TEST(PortList, ListsSerialLinesThenParallelThenUsbPrintersWithTheGroupOfEachNode) {
