@@ -1,7 +1,7 @@
-#include "tillora/netconfig/HelperRefusalBox.h"
+#include "tillora/netconfig/HelperRefusal.h"
 
-#include "dialogkit/dialog.h"
-#include "tillora/netconfig/ProcedureParts.h"
+#include "tillora/hostnet/ConfigHost.h"
+#include "tillora/procedures/Tell.h"
 
 namespace tillora {
 
@@ -36,10 +36,10 @@ const BilingualText* HelperRefusalText(hostadapter::Refusal refusal) {
   return nullptr;
 }
 
-bool ShowHelperRefusal(dk::CDialog& window, ConfigHost& host) {
-  const BilingualText* text = HelperRefusalText(host.LastRefusal());
+bool TellHelperRefusal(Report& report, const ConfigHost& host) {
+  const BilingualText* text = HelperRefusalText(host.lastRefusal());
   if (!text) return false;
-  window.MessageBox(Text(*text, {host.LastError()}), "Error", dk::Icon::Stop);
+  report.Tell(Said(Severity::Error, Title("Error"), *text, {host.lastError()}, host.lastError()));
   return true;
 }
 
