@@ -1,0 +1,39 @@
+// The printing and device commands as procedures: a request in, the bytes out over one opening of
+// the chosen port, what happened told through the report. Nothing of a window.
+#pragma once
+
+#include "tillora/procedures/Report.h"
+#include "tillora/procedures/Requests.h"
+
+namespace platform {
+class Clock;
+}
+
+namespace tillora {
+
+// What the commands run on besides their request: the USB link a front-end keeps open between
+// text prints (the USB printer lets one opener hold its node at a time; a front-end without a
+// kept link passes a closed CUsbLink), and the clock of every wait.
+struct CommandSide {
+  PrinterLink& keptUsb;
+  platform::Clock& clock;
+};
+
+// The text (or its hexadecimal bytes) printed request.repeat times, a pause after every job.
+// On the network a blank content ends the print once the connection is made.
+Outcome PrintText(const TextPrintRequest& request, Report& report, const CommandSide& side);
+// GS V: the cut.
+Outcome Cut(const CommandRequest& request, Report& report, const CommandSide& side);
+// ESC p: the drawer kick, reported busy while the drawer is driven.
+Outcome KickDrawer(const CommandRequest& request, Report& report, const CommandSide& side);
+// GS k with its text line; no symbology chosen or data over 255 bytes is told and sends nothing.
+Outcome PrintBarcode(const BarcodeRequest& request, Report& report, const CommandSide& side);
+// GS h.
+Outcome SetBarHeight(const BarHeightRequest& request, Report& report, const CommandSide& side);
+// The Traditional Chinese test page in one write. A link that cannot be made is not told (the
+// page is then simply not printed; the outcome still says Failed).
+Outcome PrintTestPage(const TestPageRequest& request, Report& report, const CommandSide& side);
+// ESC US U m.
+Outcome SetDrawerMode(const DrawerModeRequest& request, Report& report, const CommandSide& side);
+
+}  // namespace tillora
