@@ -1,12 +1,13 @@
 // What the command line accepts as addresses, IDs, models, symbologies, ports and CSV, and what
 // it refuses before anything is opened.
+#include "tillora/cli/Inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tillora/cli/Csv.h"
-#include "tillora/cli/Inputs.h"
 #include "tillora/resources/models.h"
 
 using namespace tillora;
@@ -18,11 +19,21 @@ TEST(CliInputs, AddressesAreReadStrictly) {
     std::optional<std::uint32_t> value;
   };
   const Case cases[] = {
-      {"192.168.123.100", 0xC0A87B64u}, {"0.0.0.0", 0u},       {"255.255.255.255", 0xFFFFFFFFu},
-      {"10.1.2.3", 0x0A010203u},        {"10.1.2", {}},        {"10.1.2.3.4", {}},
-      {"10.1.2.256", {}},               {"10.01.2.3", {}},     {" 10.1.2.3", {}},
-      {"10.1.2.3 ", {}},                {"+10.1.2.3", {}},     {"10..2.3", {}},
-      {"", {}},                         {"a.b.c.d", {}},       {"10.1.2.99999999999", {}},
+      {"192.168.123.100", 0xC0A87B64u},
+      {"0.0.0.0", 0u},
+      {"255.255.255.255", 0xFFFFFFFFu},
+      {"10.1.2.3", 0x0A010203u},
+      {"10.1.2", {}},
+      {"10.1.2.3.4", {}},
+      {"10.1.2.256", {}},
+      {"10.01.2.3", {}},
+      {" 10.1.2.3", {}},
+      {"10.1.2.3 ", {}},
+      {"+10.1.2.3", {}},
+      {"10..2.3", {}},
+      {"", {}},
+      {"a.b.c.d", {}},
+      {"10.1.2.99999999999", {}},
       {"10.1.2.-1", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseAddress(c.text), c.value) << c.text;
@@ -140,8 +151,8 @@ TEST(CliInputs, PortSpecs) {
 TEST(CliInputs, Utf8AndDrawerModes) {
   EXPECT_TRUE(IsUtf8("abc 打印机"));
   EXPECT_TRUE(IsUtf8(""));
-  for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\x89",
-                          "\x80", "\xFF"})
+  for (const char* bad :
+       {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\x89", "\x80", "\xFF"})
     EXPECT_FALSE(IsUtf8(bad)) << bad;
   EXPECT_EQ(ParseDrawerMode("0"), 0);
   EXPECT_EQ(ParseDrawerMode("RING-PAPERLESS"), 1);

@@ -7,6 +7,7 @@
 #include "tillora/cli/CliMessages.h"
 #include "tillora/cli/Job.h"
 #include "tillora/links/PortLink.h"
+#include "tillora/procedures/Requests.h"
 #include "tillora/resources/messages.h"
 #include "tillora/resources/models.h"
 
@@ -69,7 +70,8 @@ std::optional<Problem> CheckPort(const JobInput& input, Job& job) {
   job.port = parsed.spec;
   // A named port must be there, and be a port of its kind, before anything is sent.
   if (job.port.kind == PortKind::Com || job.port.kind == PortKind::Lpt) {
-    const unsigned kinds = job.port.kind == PortKind::Com ? CPortLink::kComKinds : CPortLink::kLptKinds;
+    const unsigned kinds =
+        job.port.kind == PortKind::Com ? CPortLink::kComKinds : CPortLink::kLptKinds;
     std::string why;
     if (!platform::IsDeviceNodeOfKind(platform::PortDevicePath(job.port.name), kinds, &why))
       return Say(msg::kPortUnusable, {job.port.name, why});
@@ -121,9 +123,9 @@ std::optional<Problem> Check(const JobInput& input, Job& job) {
   switch (input.verb) {
     case Verb::Print:
       if (!IsUtf8(input.text)) return Say(msg::kBadText, {"UTF-8"});
-      if (input.repeat < kRepeatMin || input.repeat > kRepeatMax)
+      if (input.repeat < tillora::kRepeatMin || input.repeat > tillora::kRepeatMax)
         return Say(msg::kRepeatOutOfRange,
-                   {std::to_string(kRepeatMin), std::to_string(kRepeatMax)});
+                   {std::to_string(tillora::kRepeatMin), std::to_string(tillora::kRepeatMax)});
       if (input.hex && FindInvalidHexChar(platform::ToGbk(input.text)))
         return Say(tillora::msg::kEnterHexDigit);
       job.text = input.text;

@@ -7,8 +7,8 @@
 namespace tillora::cli::msg {
 
 // %1: what was given.
-inline constexpr BilingualText kUnknownModel{
-    "未知的打印机型号 \"%1\"。可选: %2", "Unknown printer model \"%1\". Choose one of: %2"};
+inline constexpr BilingualText kUnknownModel{"未知的打印机型号 \"%1\"。可选: %2",
+                                             "Unknown printer model \"%1\". Choose one of: %2"};
 inline constexpr BilingualText kBadPort{
     "端口 \"%1\" 无效。请使用 enet:地址, com:名称[:波特率], lpt:名称 或 usb。",
     "The port \"%1\" is not valid. Use enet:ADDRESS, com:NAME[:BAUD], lpt:NAME or usb."};
@@ -16,7 +16,8 @@ inline constexpr BilingualText kBadBaudRate{"波特率无效: \"%1\"。可选: 9
                                             "Baud rate not offered: \"%1\". Choose one of: 9600, "
                                             "19200, 38400, 115200"};
 // %1: the name; %2: the system's words.
-inline constexpr BilingualText kPortUnusable{"端口 %1 无法使用: %2", "The port %1 cannot be used: %2"};
+inline constexpr BilingualText kPortUnusable{"端口 %1 无法使用: %2",
+                                             "The port %1 cannot be used: %2"};
 inline constexpr BilingualText kNotAHostAddress{
     "%1 不能作为打印机地址 (网络地址、广播地址或保留地址)。",
     "%1 cannot be a printer's address (a network, broadcast or reserved address)."};
@@ -30,7 +31,8 @@ inline constexpr BilingualText kNotOnThisPort{"%1 只能通过网口 (enet) 使�
 inline constexpr BilingualText kNotQuellinPort{"%1 只能通过串口 (com) 或 usb 使用。",
                                                "%1 works over a serial port (com) or usb only."};
 inline constexpr BilingualText kInterrupted{"已中断。", "Interrupted."};
-inline constexpr BilingualText kStoppedAnswering{"打印机无应答。", "The printer stopped answering."};
+inline constexpr BilingualText kStoppedAnswering{"打印机无应答。",
+                                                 "The printer stopped answering."};
 inline constexpr BilingualText kAnsweringAgain{"打印机恢复应答。", "The printer answers again."};
 // Batch: %1 the line, %2 what is wrong.
 inline constexpr BilingualText kBatchRowBad{"第 %1 行: %2", "Line %1: %2"};

@@ -8,9 +8,9 @@ CsvResult ParseCsv(std::string_view text) {
   std::size_t line = 1;
   CsvRow row{.line = 1, .fields = {}};
   std::string field;
-  bool quoted = false;       // inside a quoted field
-  bool afterQuote = false;   // a quoted field just closed
-  bool rowHasText = false;   // anything beside line ends seen on this row
+  bool quoted = false;      // inside a quoted field
+  bool afterQuote = false;  // a quoted field just closed
+  bool rowHasText = false;  // anything beside line ends seen on this row
   const auto fail = [&](const char* what) {
     out.rows.clear();
     out.problem = what;

@@ -66,10 +66,6 @@ struct PortParse {
 };
 PortParse ParsePortSpec(std::string_view text);
 
-// The repeat count's range, as the window's box takes it.
-inline constexpr std::int32_t kRepeatMin = 1;
-inline constexpr std::int32_t kRepeatMax = 65565;
-
 }  // namespace tillora::cli
 
 namespace tillora::cli {

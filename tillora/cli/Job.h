@@ -10,6 +10,7 @@
 
 #include "tillora/cli/Inputs.h"
 #include "tillora/protocol/Barcode.h"
+#include "tillora/protocol/TextPrint.h"
 
 namespace tillora::cli {
 
@@ -37,19 +38,19 @@ const char* VerbName(Verb verb);
 // What was typed, before any check. Empty optionals: not given.
 struct JobInput {
   Verb verb = Verb::Cut;
-  std::optional<std::string> port;   // --port
-  std::optional<std::string> model;  // --model
-  std::string text;                  // print: the text; bt-name, bt-password: the name or PIN
-  bool hex = false;                  // print, barcode
-  std::int64_t repeat = 1;           // print
-  std::string symbology;             // barcode
-  std::string data;                  // barcode
+  std::optional<std::string> port;     // --port
+  std::optional<std::string> model;    // --model
+  std::string text;                    // print: the text; bt-name, bt-password: the name or PIN
+  bool hex = false;                    // print, barcode
+  std::int64_t repeat = 1;             // print
+  std::string symbology;               // barcode
+  std::string data;                    // barcode
   std::optional<std::int64_t> height;  // barcode --height
-  std::string mode;                  // drawer-mode
+  std::string mode;                    // drawer-mode
   std::optional<std::string> printer;  // set-ip, set-id --printer
-  std::string newAddress;            // set-ip
-  std::string id;                    // set-id
-  bool watch = false;                // status --watch
+  std::string newAddress;              // set-ip
+  std::string id;                      // set-id
+  bool watch = false;                  // status --watch
 };
 
 // The same, checked: every value a procedure takes.
