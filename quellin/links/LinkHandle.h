@@ -9,12 +9,10 @@
 
 namespace quellin {
 
-// The port's time-outs, in milliseconds. A write of n bytes may take
-// writeTotalMultiplier * n + writeTotalConstant before it gives up.
+// The link's write time-outs, in milliseconds: a write of n bytes may take
+// writeTotalMultiplier * n + writeTotalConstant before it gives up. Reads have none: the query
+// listens for a window of its own (ReadAnswer).
 struct CommTimeouts {
-  std::uint32_t readIntervalTimeout = 0;
-  std::uint32_t readTotalMultiplier = 0;
-  std::uint32_t readTotalConstant = 0;
   std::uint32_t writeTotalMultiplier = 0;
   std::uint32_t writeTotalConstant = 0;
 };

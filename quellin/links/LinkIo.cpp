@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/clock.h"
@@ -28,19 +29,18 @@ constexpr unsigned kListenSliceMs = 10;
 
 }  // namespace
 
-CLinkHandle OpenSerialPort(const std::string& portName) {
+CLinkHandle OpenSerialPort(const std::string& portName, std::string* reason) {
   platform::OpenOptions options;
   options.exclusive = true;
   options.kinds = platform::kSerialTty;
-  return CLinkHandle(
-      platform::OpenCharDevice(platform::PortDevicePath(portName), options, nullptr));
+  return CLinkHandle(platform::OpenCharDevice(platform::PortDevicePath(portName), options, reason));
 }
 
-CLinkHandle OpenPrinterNode(const std::string& nodePath) {
+CLinkHandle OpenPrinterNode(const std::string& nodePath, std::string* reason) {
   platform::OpenOptions options;
   options.exclusive = true;
   options.kinds = platform::kUsbPrinter;
-  platform::UniqueFd fd = platform::OpenCharDevice(nodePath, options, nullptr);
+  platform::UniqueFd fd = platform::OpenCharDevice(nodePath, options, reason);
   if (!fd.valid()) return CLinkHandle::Invalid();
   return CLinkHandle(std::move(fd));
 }
@@ -60,7 +60,7 @@ bool PurgeLink(const CLinkHandle& link) {
   return platform::PurgePort(link.fd(), nullptr);
 }
 
-bool WriteLink(const CLinkHandle& link, std::span<const std::uint8_t> bytes) {
+bool WriteLink(const CLinkHandle& link, std::span<const std::uint8_t> bytes, std::string* reason) {
   if (!link.IsOpen()) return false;
   std::optional<std::uint64_t> deadline;
   if (const CommTimeouts* t = link.timeouts()) {
@@ -68,7 +68,7 @@ bool WriteLink(const CLinkHandle& link, std::span<const std::uint8_t> bytes) {
         std::uint64_t{t->writeTotalMultiplier} * bytes.size() + t->writeTotalConstant;
     if (ms != 0) deadline = ms;  // both zero: no time-out, as on the serial driver
   }
-  return platform::WriteAll(link.fd(), bytes.data(), bytes.size(), deadline, nullptr);
+  return platform::WriteAll(link.fd(), bytes.data(), bytes.size(), deadline, reason);
 }
 
 AnswerRead ReadAnswer(const CLinkHandle& link, unsigned windowMs, unsigned quietMs,
@@ -96,6 +96,8 @@ AnswerRead ReadAnswer(const CLinkHandle& link, unsigned windowMs, unsigned quiet
     // came before still counts as the answer.
     if (n == 0 || errno != EAGAIN) {
       answer.failed = got.empty();
+      if (answer.failed)
+        answer.reason = n == 0 ? "read: end of file" : std::string("read: ") + std::strerror(errno);
       break;
     }
     const std::uint64_t now = clock.MonotonicMs();

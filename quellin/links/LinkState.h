@@ -1,29 +1,21 @@
-// The program-wide state of the one link: a single port or device, opened by the Connection
-// button and held until the user disconnects or leaves. Touched only on the window's thread.
+// The state of the one link: the port or device that is open, and whether its owner shows it
+// connected. One object per front-end (the window keeps one for the life of the process, a
+// command line one per command); the procedures (quellin/procedures) take it by reference.
+// Touched by one thread only.
 #pragma once
 
-#include <optional>
-
-#include "platform/serial.h"
+#include "platform/serial.h"  // the port calls, for the code that works beside the state
 #include "quellin/links/LinkHandle.h"
 
 namespace quellin {
 
-// The open port or device; zero when none, the invalid-handle value after a failed USB open.
-extern CLinkHandle g_hLink;
-// True while the window shows a connected state.
-extern bool g_bConnected;
-// The line settings the program gives a serial port; the rest stays as the port had it.
-extern platform::SerialLine g_dcb;
-// The time-outs given to the link at every connect.
-extern CommTimeouts g_timeouts;
-
-// The title's font: the dialog font at this character height (pixels) and weight, made once by
-// the first window and kept for the life of the process.
-struct FontDescription {
-  int height = 0;
-  int weight = 0;
+struct LinkState {
+  // Zero when none; the invalid-handle value after a USB printer node that could not be opened.
+  CLinkHandle handle;
+  // Set once a connect has gone through (an invalid USB handle included), cleared at the start of
+  // a disconnect: a command's write failure is told only while it is set, since a reopen that
+  // failed has already said why.
+  bool connected = false;
 };
-extern std::optional<FontDescription> g_titleFont;
 
 }  // namespace quellin

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "quellin/resources/strings.h"
+#include "quellin/procedures/Messages.h"
 #include "quellin/shell/MyDlg.h"
 
 namespace quellin {

@@ -3,7 +3,6 @@
 #include <QComboBox>
 
 #include "dialogkit/ddx.h"
-#include "quellin/links/LinkState.h"
 #include "quellin/resources/icon.h"
 #include "quellin/resources/strings.h"
 #include "quellin/resources/templates.h"
@@ -32,7 +31,9 @@ constexpr FontDescription kTitleFont{25, 800};
 
 }  // namespace
 
-CMyDlg::CMyDlg(dk::CDialog* parent) : dk::CDialog(MainTemplate(), parent) {
+std::optional<FontDescription> g_titleFont;
+
+CMyDlg::CMyDlg(dk::CDialog* parent) : dk::CDialog(MainTemplate(), parent), link_(ProgramLink()) {
   m_hIcon = QuellinIcon();
   BindMessageMap(this, kMessageMap);
 }
@@ -50,7 +51,7 @@ bool CMyDlg::OnInitDialog() {
   if (!about.empty()) AppendAboutEntry(about, dk::SC_ABOUT);
   SetIcon(m_hIcon);
 
-  g_bConnected = false;
+  link_.connected = false;
   for (const char* port : kPorts) ComboAddString(IDC_PORT, port);
   ComboSetCurSel(IDC_PORT, kDefaultPort);
   for (const char* baud : kBaudRates) ComboAddString(IDC_BAUD, baud);
@@ -98,9 +99,9 @@ void CMyDlg::ApplyRules(const WindowRules& rules, bool touchBaudVisibility) {
 }
 
 void CMyDlg::OnExit() {
-  if (!g_hLink.IsZero()) {
-    g_hLink.Close();
-    g_bConnected = false;
+  if (!link_.handle.IsZero()) {
+    link_.handle.Close();
+    link_.connected = false;
   }
   EndDialog(dk::IDCANCEL);
 }

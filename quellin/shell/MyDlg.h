@@ -1,13 +1,17 @@
 // The Bluetooth tool's window (template 102): the port choice, the Connection toggle, the three
-// module commands and Exit. The link it works on is program-wide (quellin/links/LinkState.h).
+// module commands and Exit. Its buttons run the procedures (quellin/procedures) on the program's
+// one link (ProgramLink.h), and the window is their report: boxes for what they tell, the
+// control states of WindowRules for the link's changes.
 #pragma once
 
 #include <QIcon>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "dialogkit/dialog.h"
-#include "quellin/protocol/ModuleCommands.h"
+#include "quellin/procedures/ModuleProcedures.h"
+#include "quellin/shell/ProgramLink.h"
 
 class QComboBox;
 
@@ -15,7 +19,15 @@ namespace quellin {
 
 struct WindowRules;
 
-class CMyDlg : public dk::CDialog {
+// The title's font: the dialog font at this character height (pixels) and weight, made once by
+// the first window and kept for the life of the process.
+struct FontDescription {
+  int height = 0;
+  int weight = 0;
+};
+extern std::optional<FontDescription> g_titleFont;
+
+class CMyDlg : public dk::CDialog, private ModuleReport {
  public:
   explicit CMyDlg(dk::CDialog* parent = nullptr);
 
@@ -36,18 +48,19 @@ class CMyDlg : public dk::CDialog {
   std::string m_password;            // 1005
   QIcon m_hIcon;
 
-  // How long the module's answer to the query is waited for, and the pause that ends it early.
-  static constexpr unsigned kAnswerWindowMs = 1000;
-  static constexpr unsigned kAnswerQuietMs = 100;
-
  private:
-  bool OpenUsb();
-  bool OpenSerial(const std::string& port, const std::string& baud);
+  // The port and baud combos' texts as they show them (typed text included).
+  PortChoice ShownPortChoice() const;
   void ApplyRules(const WindowRules& rules, bool touchBaudVisibility);
-  void ReconnectLink();  // the Connection handler twice: close, then open again
-  void SendSetting(const Bytes& command);
-  bool Written(bool whole);  // reports a write that did not go out whole
-  void ShowModuleAnswer(std::span<const std::uint8_t> answer);
+
+  // What the procedures report.
+  void Tell(const Notice& notice) override;
+  void BusyBegin() override {}  // the dialog layer shows the busy cursor for the whole click
+  void BusyEnd() override {}
+  void LinkChanged(LinkView view) override;
+  void Answer(std::span<const std::uint8_t>) override {}  // the notice after it shows the answer
+
+  LinkState& link_;
 };
 
 }  // namespace quellin

@@ -2,14 +2,9 @@
 // are enabled and whether the baud rate can be seen. No widgets here.
 #pragma once
 
-namespace quellin {
+#include "quellin/procedures/ModuleProcedures.h"
 
-enum class LinkView {
-  Disconnected,
-  ConnectedSerial,
-  ConnectedUsb,
-  ConnectedUsbOpenFailed,  // the printer node was found but could not be opened
-};
+namespace quellin {
 
 struct WindowRules {
   const char* connectionText;  // button 1003

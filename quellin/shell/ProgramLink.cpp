@@ -1,0 +1,10 @@
+#include "quellin/shell/ProgramLink.h"
+
+namespace quellin {
+
+LinkState& ProgramLink() {
+  static LinkState link;
+  return link;
+}
+
+}  // namespace quellin
