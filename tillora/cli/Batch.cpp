@@ -67,7 +67,8 @@ BatchPlan PlanBatch(std::string_view csv) {
     column[name] = i;
   }
   if (!plan.problems.empty()) return plan;
-  if (parsed.rows.size() == 1) plan.problems.push_back(RowProblem(1, Text(msg::kBatchNoAction)));
+  if (parsed.rows.size() == 1)
+    plan.problems.push_back(RowProblem(header.line, Text(msg::kBatchNoAction)));
 
   for (std::size_t r = 1; r < parsed.rows.size(); ++r) {
     const CsvRow& csvRow = parsed.rows[r];
@@ -93,7 +94,6 @@ BatchPlan PlanBatch(std::string_view csv) {
     if (!base.port && base.printer) base.port = "enet:" + *base.printer;
     row.port = base.port.value_or(base.printer ? *base.printer : "enet:");
 
-    bool bad = false;
     JobInput after = base;  // the steps after an IP reset reach the printer at its new address
     if (const auto newIp = field("new-ip")) {
       JobInput step = base;
@@ -130,8 +130,8 @@ BatchPlan PlanBatch(std::string_view csv) {
       if (!v) continue;
       const std::optional<bool> yes = YesNo(*v);
       if (!yes) {
-        plan.problems.push_back(RowProblem(csvRow.line, name + std::string(": \"") + *v + "\""));
-        bad = true;
+        if (row.problem.empty())
+          row.problem = RowProblem(csvRow.line, name + std::string(": \"") + *v + "\"");
         continue;
       }
       if (!*yes) continue;
@@ -140,34 +140,29 @@ BatchPlan PlanBatch(std::string_view csv) {
       step.printer.reset();
       row.steps.push_back(step);
     }
-    if (bad) continue;
-    if (row.steps.empty()) {
-      plan.problems.push_back(RowProblem(csvRow.line, Text(msg::kBatchNoAction)));
-      continue;
-    }
+    if (row.steps.empty() && row.problem.empty())
+      row.problem = RowProblem(csvRow.line, Text(msg::kBatchNoAction));
     plan.rows.push_back(std::move(row));
   }
   return plan;
 }
 
-std::vector<std::vector<Job>> CheckBatch(BatchPlan& plan) {
-  std::vector<std::vector<Job>> jobs;
-  for (const BatchRow& row : plan.rows) {
-    std::vector<Job> checked;
+void CheckBatch(BatchPlan& plan) {
+  for (BatchRow& row : plan.rows) {
+    if (!row.problem.empty()) continue;
     for (const JobInput& step : row.steps) {
       Job job;
       if (const std::optional<Problem> p = Check(step, job)) {
-        plan.problems.push_back(RowProblem(row.line, p->message));
+        row.problem = RowProblem(row.line, p->message);
+        row.jobs.clear();
         break;
       }
-      checked.push_back(job);
+      row.jobs.push_back(job);
     }
-    jobs.push_back(std::move(checked));
   }
-  return jobs;
 }
 
-int RunBatch(const BatchPlan& plan, const std::vector<std::vector<Job>>& jobs, bool json,
+int RunBatch(const BatchPlan& plan, bool json,
              std::ostream& out, std::ostream& err) {
   struct RowEnd {
     std::size_t line;
@@ -179,11 +174,16 @@ int RunBatch(const BatchPlan& plan, const std::vector<std::vector<Job>>& jobs, b
   const RunOptions quiet{.printAsTold = false, .out = nullptr, .err = nullptr};
   for (std::size_t r = 0; r < plan.rows.size(); ++r) {
     const BatchRow& row = plan.rows[r];
-    err << "[" << (r + 1) << "/" << plan.rows.size() << "] " << row.port << " ..." << std::endl;
     RowEnd end{.line = row.line, .port = row.port, .ok = true, .message = ""};
     nlohmann::json steps = nlohmann::json::array();
     std::optional<std::uint32_t> address;
-    for (const Job& job : jobs[r]) {
+    if (!row.problem.empty()) {
+      end.ok = false;
+      end.message = OneLine(row.problem);
+    } else {
+      err << "[" << (r + 1) << "/" << plan.rows.size() << "] " << row.port << " ..." << std::endl;
+    }
+    for (const Job& job : row.jobs) {
       const Result result = Run(job, quiet);
       const nlohmann::json j = ToJson(result);
       steps.push_back(j);

@@ -28,23 +28,28 @@ struct BatchRow {
   std::size_t line = 0;
   std::string port;  // as given, for the progress lines and the summary
   std::vector<JobInput> steps;
+  std::vector<Job> jobs;  // the steps checked
+  // Why the row cannot run (a value that cannot be used, nothing asked): such a row is reported
+  // before anything is sent and is not run; the other rows are.
+  std::string problem;
 };
 
 struct BatchPlan {
   std::vector<BatchRow> rows;
-  std::vector<std::string> problems;  // one line each, in the interface language
+  // What makes the whole file unusable (unreadable CSV, an unknown column): nothing runs.
+  std::vector<std::string> problems;
 };
 
-// Reads the CSV text into rows of steps; a row that asks for nothing or has a value that cannot
-// be read is a problem. Pure.
+// Reads the CSV text into rows of steps. Pure.
 BatchPlan PlanBatch(std::string_view csv);
 
-// Checks every step of every row (adding to the plan's problems) and gives the checked jobs.
-std::vector<std::vector<Job>> CheckBatch(BatchPlan& plan);
+// Checks every step of every row: a step that fails its check gives the row its problem.
+void CheckBatch(BatchPlan& plan);
 
-// Runs the checked rows in order, a progress line per row on err, then a summary table on out
-// (with json: one JSON object per row on out instead). Exit 0 when every row succeeded, else 1.
-int RunBatch(const BatchPlan& plan, const std::vector<std::vector<Job>>& jobs, bool json,
+// Runs the rows without a problem in order, a progress line per row on err, then a summary table
+// on out (with json: one JSON object per row on out instead; a row with a problem counts as
+// failed). Exit 0 when every row succeeded, else 1.
+int RunBatch(const BatchPlan& plan, bool json,
              std::ostream& out, std::ostream& err);
 
 }  // namespace tillora::cli

@@ -177,13 +177,22 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
       return kExitBadInput;
     }
     BatchPlan plan = PlanBatch(text);
-    const auto jobs = CheckBatch(plan);
-    if (!plan.problems.empty()) {
-      for (const std::string& p : plan.problems) err << OneLine(p) << std::endl;
+    CheckBatch(plan);
+    // Every problem is told before anything is sent to any printer.
+    const bool fileUnusable = !plan.problems.empty();
+    std::size_t usable = 0;
+    for (const BatchRow& row : plan.rows) {
+      if (row.problem.empty())
+        ++usable;
+      else
+        plan.problems.push_back(row.problem);
+    }
+    for (const std::string& p : plan.problems) err << OneLine(p) << std::endl;
+    if (fileUnusable || usable == 0) {
       err << Text(cli::msg::kBatchNothingSent) << std::endl;
       return kExitBadInput;
     }
-    return RunBatch(plan, jobs, json, out, err);
+    return RunBatch(plan, json, out, err);
   }
 
   if (input.verb == Verb::Print && input.text == "-") {
