@@ -34,7 +34,8 @@ const std::vector<BadInput>& Table() {
       {{"print", "hello"}, "Please enter a valid IP address!"},
       {{"--port", "enet:127.0.0.1", "set-ip", "10.1.2.255"},
        "10.1.2.255 cannot be a printer's address"},
-      {{"--port", "enet:127.0.0.1", "set-ip", "10.1.2.0"}, "10.1.2.0 cannot be a printer's address"},
+      {{"--port", "enet:127.0.0.1", "set-ip", "10.1.2.0"},
+       "10.1.2.0 cannot be a printer's address"},
       {{"--port", "enet:127.0.0.1", "set-ip", "224.0.0.7"}, "cannot be a printer's address"},
       {{"--port", "enet:127.0.0.1", "set-ip", "300.1.2.3"}, "Please enter a valid IP address!"},
       {{"set-ip", "10.1.2.3", "--printer", "10.1.2"}, "Please enter a valid IP address!"},
@@ -64,7 +65,8 @@ const std::vector<BadInput>& Table() {
       {{"--port", "com:/dev/tillora-no-such-port", "drawer"},
        "The port /dev/tillora-no-such-port cannot be used: /dev/tillora-no-such-port: No such "
        "file or directory"},
-      {{"--port", "com:/dev/null", "drawer"}, "The port /dev/null cannot be used: /dev/null: a mem"},
+      {{"--port", "com:/dev/null", "drawer"},
+       "The port /dev/null cannot be used: /dev/null: a mem"},
       {{"--port", "lpt:/dev/null", "drawer"}, "The port /dev/null cannot be used"},
       {{"--port", "com:/tmp", "drawer"}, "not a character device"},
       {{"--port", "com:COM1:12345", "drawer"}, "Baud rate not offered: \"12345\""},
@@ -72,10 +74,13 @@ const std::vector<BadInput>& Table() {
       {{"--port", "enet:127.0.0.1", "bt-name", "x"}, "bt-name works over a serial port"},
       {{"--port", "enet:127.0.0.1", "frobnicate"}, "frobnicate"},
       {{"--port", "enet:127.0.0.1", "print"}, "text is required"},
-      {{"batch", "-"}, "Line 2: Please enter a valid IP address!",
+      {{"batch", "-"},
+       "Line 2: Please enter a valid IP address!",
        "port,print,cut\nenet:127.0.0.1.1,broken,\nenet:127.0.0.1,,\n"},
       {{"batch", "-"}, "Line 1: Unknown column \"colour\".", "port,colour\nenet:127.0.0.1,red\n"},
-      {{"batch", "-"}, "Line 2: cut: \"perhaps\"", "port,model,cut\nenet:127.0.0.1,RIR80,perhaps\n"},
+      {{"batch", "-"},
+       "Line 2: cut: \"perhaps\"",
+       "port,model,cut\nenet:127.0.0.1,RIR80,perhaps\n"},
       {{"batch", "-"}, "Line 2: quote not closed", "port,print\nenet:127.0.0.1,\"open\n"},
       {{"batch", "/tillora/no/such/file.csv"}, "Cannot read /tillora/no/such/file.csv"},
   };
@@ -108,10 +113,11 @@ TEST(CliBadInput, JsonSaysItAndTheMessageFollowsTheLanguage) {
   const clitest::CliRun en =
       RunCli({"--lang", "en", "--json", "--port", "enet:127.0.0.1", "set-id", "1:2:3:4"});
   EXPECT_EQ(en.status, 2);
-  EXPECT_EQ(en.out,
-            "{\"command\":\"set-id\",\"elapsed_ms\":0,\"exit\":2,\"message\":\"Please enter a "
-            "complete ID!\",\"messages\":[{\"failure\":true,\"reason\":\"\",\"text\":\"Please enter "
-            "a complete ID!\"}],\"ok\":false,\"reason\":\"\"}\n");
+  EXPECT_EQ(
+      en.out,
+      "{\"command\":\"set-id\",\"elapsed_ms\":0,\"exit\":2,\"message\":\"Please enter a "
+      "complete ID!\",\"messages\":[{\"failure\":true,\"reason\":\"\",\"text\":\"Please enter "
+      "a complete ID!\"}],\"ok\":false,\"reason\":\"\"}\n");
   const clitest::CliRun zh =
       RunCli({"--port", "enet:127.0.0.1", "set-id", "1:2:3:4"}, "", {}, {"LC_ALL=zh_CN.UTF-8"});
   EXPECT_EQ(zh.status, 2);

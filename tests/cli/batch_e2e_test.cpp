@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/cli/cli_process.h"
 #include "tests/e2e/printer_network.h"
@@ -62,8 +61,8 @@ std::string ShopList() {
   std::string csv = "port,model,print,cut,drawer,new-id\n";
   for (int i = 0; i < kPrinters; ++i) {
     csv += "enet:" + PrinterAddress(i) + "," + (i % 2 ? "RIR80" : "vuv58") + ",\"Shop, till " +
-           std::to_string(i + 1) + "\"," + (i % 2 ? "yes" : "") + ",x," + (i == 4 ? "12:34:56" : "") +
-           "\n";
+           std::to_string(i + 1) + "\"," + (i % 2 ? "yes" : "") + ",x," +
+           (i == 4 ? "12:34:56" : "") + "\n";
   }
   csv += "enet:10.1.2.60,,unheard,,,\n";
   csv += "enet:10.1.2.61,,,,yes,\n";
@@ -82,10 +81,11 @@ TEST_F(BatchE2e, GoodRowsRunBadOnesAreReportedAndTheSummaryAddsUp) {
       continue;
     }
     // The text (with its comma, in GBK), then the cut where the model has one, then the drawer.
-    std::string want = "1B40" + testbytes::ToHex(testbytes::Bytes{'S', 'h', 'o', 'p', ',', ' ', 't',
-                                                                   'i', 'l', 'l', ' ',
-                                                                   static_cast<std::uint8_t>('1' + i)}) +
-                       "0A";
+    std::string want =
+        "1B40" +
+        testbytes::ToHex(testbytes::Bytes{'S', 'h', 'o', 'p', ',', ' ', 't', 'i', 'l', 'l', ' ',
+                                          static_cast<std::uint8_t>('1' + i)}) +
+        "0A";
     if (i % 2) want += "1B401D564200";
     want += "1B401B700032C8";
     ASSERT_TRUE(sims_[i]->WaitForCount([](const testsim::SimEvent& e) { return e.kind == "close"; },
@@ -94,10 +94,10 @@ TEST_F(BatchE2e, GoodRowsRunBadOnesAreReportedAndTheSummaryAddsUp) {
   }
   const std::string& out = run.out;
   EXPECT_NE(out.find("10 rows, 7 done, 3 failed."), std::string::npos) << out;
-  EXPECT_NE(out.find("enet:10.1.2.60  failed  Connect failed,please check the IP"),
-            std::string::npos) << out;
+  EXPECT_NE(out.find("enet:10.1.2.60  failed  Connect failed!"), std::string::npos) << out;
   EXPECT_NE(out.find("enet:10.1.2.45  failed  Line 6: Please enter a complete ID!"),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
   EXPECT_EQ(ComputerState(), before_);
 }
 

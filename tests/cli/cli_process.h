@@ -29,7 +29,8 @@ class CliProcess {
  public:
   // prefix: run through it (e.g. {"ip", "netns", "exec", NAME}); env: NAME=value added.
   CliProcess(const std::vector<std::string>& args, const std::string& input = "",
-             const std::vector<std::string>& prefix = {}, const std::vector<std::string>& env = {}) {
+             const std::vector<std::string>& prefix = {},
+             const std::vector<std::string>& env = {}) {
     testfs::WriteFile(dir_.path() / "in", input);
     std::vector<std::string> argv = prefix;
     argv.push_back(TILLORA_CLI_PATH);

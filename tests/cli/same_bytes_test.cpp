@@ -37,25 +37,34 @@ void Click(dk::CDialog& d, int id) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"print", {"print", "Hello 打印"}, [](MainWindow& w) {
+      {"print",
+       {"print", "Hello 打印"},
+       [](MainWindow& w) {
          w.SetContent("Hello 打印");
          w.dlg.OnPrint();
        }},
-      {"print-repeat", {"print", "x", "--repeat", "3"}, [](MainWindow& w) {
+      {"print-repeat",
+       {"print", "x", "--repeat", "3"},
+       [](MainWindow& w) {
          w.SetContent("x");
          w.SetRepeat("3");
          w.dlg.OnPrint();
        }},
-      {"print-hex", {"print", "--hex", "1B 40 41 42 0A"}, [](MainWindow& w) {
+      {"print-hex",
+       {"print", "--hex", "1B 40 41 42 0A"},
+       [](MainWindow& w) {
          w.SetContent("1B 40 41 42 0A", true);
          w.dlg.OnPrint();
        }},
-      {"cut", {"--model", "RIR80", "cut"}, [](MainWindow& w) {
+      {"cut",
+       {"--model", "RIR80", "cut"},
+       [](MainWindow& w) {
          SelectModel(w, 2);
          w.dlg.OnCutter();
        }},
       {"drawer", {"drawer"}, [](MainWindow& w) { w.dlg.OnOpDrawer(); }},
-      {"barcode", {"barcode", "EAN13", "4 7 1 0 1 2 3 4 5 6 7 8", "--height", "80"},
+      {"barcode",
+       {"barcode", "EAN13", "4 7 1 0 1 2 3 4 5 6 7 8", "--height", "80"},
        [](MainWindow& w) {
          w.dlg.ComboSetCurSel(IDC_BARCODE_TYPE, 1);
          w.dlg.OnSelchangeBarCodeType();
@@ -64,13 +73,17 @@ const std::vector<Command>& Commands() {
          w.dlg.OnKillfocusHeight();
          w.dlg.OnPrintBarCode();
        }},
-      {"barcode-hex", {"barcode", "CODE128", "--hex", "7b 42 32 33 34"}, [](MainWindow& w) {
+      {"barcode-hex",
+       {"barcode", "CODE128", "--hex", "7b 42 32 33 34"},
+       [](MainWindow& w) {
          w.dlg.ComboSetCurSel(IDC_BARCODE_TYPE, 6);
          w.SetContent("7b 42 32 33 34", true);
          w.dlg.OnPrintBarCode();
        }},
       {"test-page", {"test-page"}, [](MainWindow& w) { w.dlg.OnTraditionalChineseTest(); }},
-      {"drawer-mode", {"drawer-mode", "ring-paperless"}, [](MainWindow& w) {
+      {"drawer-mode",
+       {"drawer-mode", "ring-paperless"},
+       [](MainWindow& w) {
          testmodal::ScopedHook hook([](dk::CDialog& d) {
            Click(d, IDC_DRAWER_RING_PAPERLESS);
            Click(d, dk::IDOK);

@@ -162,8 +162,7 @@ void CheckBatch(BatchPlan& plan) {
   }
 }
 
-int RunBatch(const BatchPlan& plan, bool json,
-             std::ostream& out, std::ostream& err) {
+int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& err) {
   struct RowEnd {
     std::size_t line;
     std::string port;

@@ -49,7 +49,6 @@ void CheckBatch(BatchPlan& plan);
 // Runs the rows without a problem in order, a progress line per row on err, then a summary table
 // on out (with json: one JSON object per row on out instead; a row with a problem counts as
 // failed). Exit 0 when every row succeeded, else 1.
-int RunBatch(const BatchPlan& plan, bool json,
-             std::ostream& out, std::ostream& err);
+int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& err);
 
 }  // namespace tillora::cli

@@ -4,6 +4,7 @@
 // system's reason.
 #include "tillora/cli/CliMain.h"
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,6 @@
 #include <iostream>
 #include <iterator>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "tillora/cli/Batch.h"
 #include "tillora/cli/CliMessages.h"

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "tillora/cli/Inputs.h"
-#include "tillora/resources/ids.h"
 #include "tillora/resources/messages.h"
 
 namespace tillora::cli {
@@ -35,17 +34,15 @@ nlohmann::json FlagsJson(const StatusFlags& flags) {
 }
 
 std::string FlagsLine(const StatusFlags& flags) {
-  const std::pair<int, bool> shown[] = {
-      {IDC_STATUS_PAPERLESS, flags.Paperless},  {IDC_STATUS_DRAWER_OPENED, flags.DrawerOpened},
-      {IDC_STATUS_MOVE_PAPER, flags.MovePaper}, {IDC_STATUS_COVER_OPENED, flags.CoverOpened},
-      {IDC_STATUS_CUT_PAPER, flags.CutPaper},   {IDC_STATUS_SYSTEM_BUSY, flags.SystemBusy}};
+  // The monitor window's box names, in its order.
+  const std::pair<BilingualText, bool> shown[] = {
+      {{"缺纸", "Paperless"}, flags.Paperless}, {{"钱箱开", "DrawerOpened"}, flags.DrawerOpened},
+      {{"走纸", "MovePaper"}, flags.MovePaper}, {{"面盖开", "CoverOpened"}, flags.CoverOpened},
+      {{"切纸", "CutPaper"}, flags.CutPaper},   {{"系统忙", "SystemBusy"}, flags.SystemBusy}};
   std::string out;
-  for (const auto& [id, set] : shown) {
-    for (const ControlText& t : kStatusTexts) {
-      if (t.controlId != id) continue;
-      if (!out.empty()) out += ' ';
-      out += (set ? "+" : "-") + Text(t.text);
-    }
+  for (const auto& [name, set] : shown) {
+    if (!out.empty()) out += ' ';
+    out += (set ? "+" : "-") + Text(name);
   }
   return out;
 }
