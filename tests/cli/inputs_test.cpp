@@ -189,6 +189,7 @@ TEST(CliCsv, MalformedTextIsRefusedWithItsLine) {
   };
   const Case cases[] = {
       {"a,b\n\"open", 9, 2},
+      {"a,b\n\"open\nmore\n", 15, 2},
       {"a,b\n\"x\"y,z\n", 11, 2},
       {"a,b\nc\0d\n", 8, 2},
   };

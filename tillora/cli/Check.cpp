@@ -86,8 +86,6 @@ std::optional<Problem> CheckPrinterAddress(const JobInput& input, Job& job) {
   } else if (job.port.kind == PortKind::Enet && job.port.address) {
     job.printer = job.port.address;
   }
-  if (job.printer && !IsHostAddress(*job.printer))
-    return Say(msg::kNotAHostAddress, {FormatAddress(*job.printer)});
   return std::nullopt;
 }
 

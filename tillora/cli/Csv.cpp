@@ -8,9 +8,10 @@ CsvResult ParseCsv(std::string_view text) {
   std::size_t line = 1;
   CsvRow row{.line = 1, .fields = {}};
   std::string field;
-  bool quoted = false;      // inside a quoted field
-  bool afterQuote = false;  // a quoted field just closed
-  bool rowHasText = false;  // anything beside line ends seen on this row
+  bool quoted = false;        // inside a quoted field
+  bool afterQuote = false;    // a quoted field just closed
+  bool rowHasText = false;    // anything beside line ends seen on this row
+  std::size_t quoteLine = 0;  // where the open quote was
   const auto fail = [&](const char* what) {
     out.rows.clear();
     out.problem = what;
@@ -56,13 +57,17 @@ CsvResult ParseCsv(std::string_view text) {
       return fail("text after a closing quote");
     } else if (c == '"' && field.empty()) {
       quoted = true;
+      quoteLine = line;
       rowHasText = true;
     } else {
       field += c;
       rowHasText = true;
     }
   }
-  if (quoted) return fail("quote not closed");
+  if (quoted) {
+    line = quoteLine;
+    return fail("quote not closed");
+  }
   if (rowHasText || !field.empty()) endRow();
   return out;
 }
