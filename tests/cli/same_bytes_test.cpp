@@ -23,6 +23,7 @@ struct Command {
   const char* name;
   std::vector<std::string> args;           // the command line after --port and --model
   std::function<void(MainWindow&)> click;  // the same in the window
+  int connections = 1;                     // how many the command opens on the network
 };
 
 void SelectModel(MainWindow& w, int index) {
@@ -72,7 +73,8 @@ const std::vector<Command>& Commands() {
          w.dlg.SetDlgItemText(IDC_HEIGHT, "80");
          w.dlg.OnKillfocusHeight();
          w.dlg.OnPrintBarCode();
-       }},
+       },
+       2},
       {"barcode-hex",
        {"barcode", "CODE128", "--hex", "7b 42 32 33 34"},
        [](MainWindow& w) {
@@ -121,12 +123,12 @@ TEST_F(SameBytes, OverTcpToTheVirtualPrinter) {
   testsim::SimProcess sim(SimOnLoopback());
   ASSERT_TRUE(sim.ready()) << sim.failure();
   int conn = 0;
-  const auto took = [&] {
-    // Everything the printer got since the last look, one connection after the other.
+  const auto took = [&](int n) {
+    // The next n connections the printer had, one after the other.
     std::string hex;
-    while (sim.Connection("9100", conn + 1)) {
+    for (int i = 0; i < n; ++i) {
       ++conn;
-      EXPECT_TRUE(sim.WaitForClose("9100", conn));
+      EXPECT_TRUE(sim.WaitForClose("9100", conn)) << "connection " << conn;
       hex += ToHex(sim.Received("9100", conn)) + "|";
     }
     return hex;
@@ -138,14 +140,14 @@ TEST_F(SameBytes, OverTcpToTheVirtualPrinter) {
       w.SetPrinterAddress(kLoopback);
       c.click(w);
     }
-    const std::string window = took();
+    const std::string window = took(c.connections);
     std::vector<std::string> args = {"--port", "enet:127.0.0.1"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     std::string err;
     EXPECT_EQ(Cli(args, &err), 0) << err;
-    EXPECT_FALSE(window.empty());
-    EXPECT_EQ(took(), window);
+    EXPECT_EQ(took(c.connections), window);
   }
+  EXPECT_EQ(sim.Connections("9100").size(), static_cast<std::size_t>(conn));
   EXPECT_TRUE(recorder_.records().empty());
 }
 
@@ -164,7 +166,9 @@ TEST_F(SameBytes, OverComLptAndUsb) {
         w.dlg.m_usbLink.Close();
         window = ToHex(printer.pty.Drain(300));
       }
-      if (kind == PortKind::Com) ASSERT_TRUE(printer.pty.AsFreshSerialPort());
+      if (kind == PortKind::Com) {
+        ASSERT_TRUE(printer.pty.AsFreshSerialPort());
+      }
       const std::string port = kind == PortKind::Com   ? "com:" + printer.pty.path()
                                : kind == PortKind::Lpt ? "lpt:" + printer.pty.path()
                                                        : "usb";
