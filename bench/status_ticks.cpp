@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "tests/support/sim_process.h"
 #include "tillora/protocol/Status.h"
-#include "tillora/status/StatusDlg.h"
+#include "tillora/shell/StatusDlg.h"
 
 using namespace tillora;
 

@@ -29,18 +29,25 @@ std::optional<CharDeviceClass> ClassifyCharDevice(dev_t device) {
   // The entry links to the device's directory, whose last part is the device's name.
   const fs::path target = fs::read_symlink(entry, ec);
   if (ec) return std::nullopt;
-  return CharDeviceClass{subsystem.filename().string(), target.filename().string()};
+  const bool hasDevice = fs::exists(entry / "device", ec);
+  return CharDeviceClass{subsystem.filename().string(), target.filename().string(), hasDevice};
 }
 
 bool IsCharDeviceOfKind(dev_t device, unsigned kinds, std::string* error) {
   if (kinds == kAnyCharDevice) return true;
+  const unsigned m = major(device);
+  const bool ptySlave = m >= kPtySlaveFirstMajor && m <= kPtySlaveLastMajor;
   const auto cls = ClassifyCharDevice(device);
   if (!cls) {
-    const unsigned m = major(device);
-    if ((kinds & kSerialTty) && m >= kPtySlaveFirstMajor && m <= kPtySlaveLastMajor) return true;
+    if ((kinds & kSerialTty) && ptySlave) return true;
     return Refuse(error, "the kernel lists no such device");
   }
-  if ((kinds & kSerialTty) && cls->subsystem == "tty") return true;
+  // A printer sent to a virtual console or the system console would print on the screen (and
+  // its command bytes would drive the console), so a tty counts only with a line behind it.
+  if ((kinds & kSerialTty) && cls->subsystem == "tty") {
+    if (cls->hasDevice || ptySlave) return true;
+    return Refuse(error, "a terminal (" + cls->name + "), not a serial line");
+  }
   if ((kinds & kParallelPrinter) && cls->subsystem == "printer") return true;
   if ((kinds & kUsbPrinter) && cls->subsystem == "usbmisc" && cls->name.rfind("lp", 0) == 0)
     return true;

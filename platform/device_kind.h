@@ -14,7 +14,9 @@ namespace platform {
 
 // Bits of the kinds a port accepts.
 enum DeviceKind : unsigned {
-  kSerialTty = 1u << 0,        // subsystem "tty" (ttyS, ttyUSB, ttyACM, ...), and pty slaves
+  // A real serial line: subsystem "tty" with a device behind it (ttyS, ttyUSB, ttyACM, ...), or a
+  // pty slave. Virtual consoles, /dev/tty, /dev/console and /dev/ptmx are ttys without a device.
+  kSerialTty = 1u << 0,
   kParallelPrinter = 1u << 1,  // subsystem "printer": the lp driver's /dev/lpN
   kUsbPrinter = 1u << 2,       // subsystem "usbmisc", named lpN: the USB printer driver's node
   kAnyCharDevice = ~0u,
@@ -23,13 +25,15 @@ enum DeviceKind : unsigned {
 struct CharDeviceClass {
   std::string subsystem;  // "tty", "printer", "usbmisc", "mem", ...
   std::string name;       // "ttyS0", "lp0", ...
+  bool hasDevice = false;  // a "device" link: hardware (or a platform device) behind the node
 };
 
 // The subsystem and name the kernel gives the device; nothing when sysfs has no entry for it.
 std::optional<CharDeviceClass> ClassifyCharDevice(dev_t device);
 
 // Whether the device is of one of the kinds. Unix98 pty slaves (majors 136-143, fixed by the
-// kernel) are registered without a sysfs entry; they count as ttys when sysfs has none.
+// kernel) are registered without a sysfs entry; they count as serial lines however sysfs files
+// them.
 bool IsCharDeviceOfKind(dev_t device, unsigned kinds, std::string* error);
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tillora/commands/DrawerSetDlg.h"
+#include "tillora/shell/DrawerSetDlg.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/shell/AboutDlg.h"
 #include "tillora/shell/BaudRateDlg.h"

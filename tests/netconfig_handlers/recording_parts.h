@@ -13,7 +13,8 @@
 #include "platform/clock.h"
 #include "tests/support/bytes.h"
 #include "tests/support/ipv4.h"
-#include "tillora/netconfig/ProcedureParts.h"
+#include "tillora/hostnet/ConfigHost.h"
+#include "tillora/links/ConfigLink.h"
 
 namespace nctest {
 
@@ -36,7 +37,7 @@ class RecordingHost : public ConfigHost {
   std::uint32_t mask = 0xFFFFFF00;
   // Interface of the printer's ARP row per address; flushing the interface removes the rows of
   // that interface unless sticky.
-  std::map<std::uint32_t, std::int32_t> arpRows;
+  mutable std::map<std::uint32_t, std::int32_t> arpRows;
   bool stickyRows = false;
   // Addresses whose ARP row shows the ID bytes being asked about.
   std::set<std::uint32_t> idConfirmed;
@@ -54,23 +55,19 @@ class RecordingHost : public ConfigHost {
     return true;
   }
   bool IsInSubnet(std::uint32_t address) override { return (address & mask) == (own & mask); }
-  bool SameSubnet(std::uint32_t x, std::uint32_t y) override { return (x & mask) == (y & mask); }
-  bool SetAddressText(const std::string& dotted) override {
-    events_.push_back("set-text " + dotted);
-    return Allowed();
-  }
+  bool SameSubnet(std::uint32_t x, std::uint32_t y) const override { return (x & mask) == (y & mask); }
   bool SetAddressValue(std::uint32_t address) override {
     events_.push_back("set-value " + Dotted(address));
     return Allowed() && (address != own || giveBackError.empty());
   }
-  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) override {
+  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) const override {
     events_.push_back("find-arp " + Dotted(address));
     auto it = arpRows.find(address);
     if (it == arpRows.end()) return false;
     ifindex = it->second;
     return true;
   }
-  bool FlushInterfaceArp(std::int32_t ifindex) override {
+  bool FlushInterfaceArp(std::int32_t ifindex) const override {
     events_.push_back("flush-if " + std::to_string(ifindex));
     if (!Allowed()) return false;
     if (!stickyRows) {
@@ -80,30 +77,32 @@ class RecordingHost : public ConfigHost {
     }
     return true;
   }
-  bool FlushArpFor(std::uint32_t address) override {
+  bool FlushArpFor(std::uint32_t address) const override {
     events_.push_back("flush-arp-for " + Dotted(address));
     return Allowed();
   }
-  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) override {
+  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) const override {
     events_.push_back("arp-matches " + Dotted(address) + " " +
                       ToHex(Bytes{id[0], id[1], id[2], id[3]}));
     return idConfirmed.count(address) != 0;
   }
-  bool MayChangeNetwork() override { return mayChange; }
+  bool MayChangeNetwork() const override { return mayChange; }
   // A temporary address takes the adapter's own prefix.
-  bool IsSubnetBroadcast(std::uint32_t address) override { return (address & ~mask) == ~mask; }
-  std::string LastError() override { return refused_.empty() ? giveBackError : refused_; }
+  bool IsSubnetBroadcast(std::uint32_t address) const override { return (address & ~mask) == ~mask; }
+  const std::string& lastError() const override {
+    return refused_.empty() ? giveBackError : refused_;
+  }
 
  private:
   // Without CAP_NET_ADMIN the kernel refuses every change to addresses and ARP rows.
-  bool Allowed() {
+  bool Allowed() const {
     if (mayChange) return true;
     refused_ = "Operation not permitted";
     return false;
   }
 
   Events& events_;
-  std::string refused_;
+  mutable std::string refused_;
 };
 
 // The link: connections succeed to the endpoints ("a.b.c.d:port") listed as answering.
@@ -119,9 +118,6 @@ class RecordingLink : public ConfigLink {
     port = p;
     return true;
   }
-  bool Connect(const std::string& dotted) override {
-    return Note("connect " + dotted + ":" + std::to_string(port));
-  }
   bool ConnectAddress(std::uint32_t address) override {
     return Note("connect-address " + Dotted(address) + ":" + std::to_string(port));
   }
@@ -135,10 +131,12 @@ class RecordingLink : public ConfigLink {
     sent.push_back(bytes);
     return true;
   }
-  void Close() override {
+  bool Close() override {
     events_.push_back("close");
     connected = false;
+    return true;
   }
+  std::string LastError() const override { return connected ? "" : "Connection refused"; }
   std::vector<Bytes> sent;
 
  private:

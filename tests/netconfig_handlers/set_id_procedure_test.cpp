@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/netconfig_handlers/procedure_fixture.h"
-#include "tillora/netconfig/SetId.h"
+#include "tillora/netconfig/Procedures.h"
+#include "tillora/shell/NetconfigHandlers.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
@@ -31,7 +32,10 @@ class SetIdTest : public ProcedureTest {
     ProcedureTest::SetUp();
     SetAddress(IDC_PRINTER_IP, kPrinter);
   }
-  void Run(const std::string& model) { SetIdProcedure(dlg, model, host, link, clock).Run(); }
+  void Run(const std::string& model) {
+    dlg.m_model = model;
+    RunSetId(dlg, host, link, clock);
+  }
 };
 
 TEST_F(SetIdTest, ShortFormOnTheConfigurationPortThenSixSeconds) {

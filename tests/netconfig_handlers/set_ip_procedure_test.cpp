@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/netconfig_handlers/procedure_fixture.h"
-#include "tillora/netconfig/SetIp.h"
+#include "tillora/shell/NetconfigHandlers.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
@@ -31,7 +31,10 @@ const std::string kResetFailedBox =
 
 class SetIpTest : public ProcedureTest {
  protected:
-  void Run(const std::string& model) { SetIpProcedure(dlg, model, host, link, clock).Run(); }
+  void Run(const std::string& model) {
+    dlg.m_model = model;
+    RunSetIp(dlg, host, link, clock);
+  }
   void OnBox(const dk::MessageRecord&) override {
     buttonsAtBox = {dlg.IsDlgItemEnabled(IDC_CONNECT_TEST), dlg.IsDlgItemEnabled(IDC_SET_IP)};
   }
@@ -48,9 +51,9 @@ TEST_F(SetIpTest, BothControlsBlankSeeksTheDefaultAddressAndDerivesTheNewOne) {
   Run(kLongModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{
                           "flush-own-arp",
-                          "set-text 192.168.123.113",
+                          "set-value 192.168.123.113",
                           "sleep 10",
-                          "connect 192.168.123.100:9100",
+                          "connect-address 192.168.123.100:9100",
                           kPreamble,
                           "sleep 200",
                           "send 1F1B1F910049500A0102FD",
@@ -59,7 +62,7 @@ TEST_F(SetIpTest, BothControlsBlankSeeksTheDefaultAddressAndDerivesTheNewOne) {
                           "sleep 200",
                           "find-arp 0.0.0.0",
                           "sleep 1000",
-                          "connect 10.1.2.253:9100",
+                          "connect-address 10.1.2.253:9100",
                           "sleep 20",
                           kConfirmation,
                           "close",
@@ -86,7 +89,7 @@ TEST_F(SetIpTest, TypedAddressInsideTheSubnetNeverMovesTheComputer) {
                           "find-arp 10.1.2.40",
                           "flush-if 7",
                           "sleep 6000",
-                          "connect 10.1.2.41:4000",
+                          "connect-address 10.1.2.41:4000",
                           "sleep 20",
                           kConfirmation,
                           "close",
@@ -113,7 +116,7 @@ TEST_F(SetIpTest, TypedAddressOutsideTheSubnetGetsTheComputerNextToIt) {
                           "sleep 200",
                           "find-arp 192.168.5.7",
                           "sleep 1000",
-                          "connect 10.1.2.253:9100",
+                          "connect-address 10.1.2.253:9100",
                           "sleep 20",
                           kConfirmation,
                           "close",
@@ -150,9 +153,9 @@ TEST_F(SetIpTest, TypedAddressSilentFallsBackToTheDefaultAddress) {
                           "port 4000",
                           "flush-own-arp",
                           "connect-address 10.1.2.40:4000",
-                          "set-text 192.168.123.254",
+                          "set-value 192.168.123.254",
                           "sleep 200",
-                          "connect 192.168.123.100:4000",
+                          "connect-address 192.168.123.100:4000",
                           "sleep 200",
                           "send 1B1F220A0102FD",
                           "close",
@@ -160,7 +163,7 @@ TEST_F(SetIpTest, TypedAddressSilentFallsBackToTheDefaultAddress) {
                           "sleep 200",
                           "find-arp 10.1.2.40",
                           "sleep 6000",
-                          "connect 10.1.2.253:4000",
+                          "connect-address 10.1.2.253:4000",
                           "sleep 20",
                           kConfirmation,
                           "close",
@@ -178,9 +181,9 @@ TEST_F(SetIpTest, NoPrinterAnywhereRestoresTheComputerAndSendsNothing) {
                   "set-value 192.168.5.8",
                   "sleep 1000",
                   "connect-address 192.168.5.7:9100",
-                  "set-text 192.168.123.254",
+                  "set-value 192.168.123.254",
                   "sleep 200",
-                  "connect 192.168.123.100:9100",
+                  "connect-address 192.168.123.100:9100",
                   "set-value 10.1.2.30",
                   "box Error|Connect failed!Make sure the printer's IP and type is correct!",
               }));
@@ -192,9 +195,9 @@ TEST_F(SetIpTest, NoPrinterAnywhereRestoresTheComputerAndSendsNothing) {
   Run(kLongModel);
   EXPECT_THAT(events, ElementsAreArray(Seq{
                           "flush-own-arp",
-                          "set-text 192.168.123.113",
+                          "set-value 192.168.123.113",
                           "sleep 10",
-                          "connect 192.168.123.100:9100",
+                          "connect-address 192.168.123.100:9100",
                           "set-value 10.1.2.30",
                           "box Error|Connect failed!",
                       }));
@@ -217,11 +220,11 @@ TEST_F(SetIpTest, NewAddressOutsideTheSubnetMovesTheComputerThereAndBackWhatever
         "sleep 200",
         "send 1F1B1F91004950AC100009",
         "close",
-        "set-text 172.16.0.10",
+        "set-value 172.16.0.10",
         "sleep 200",
         "find-arp 10.1.2.40",
         "sleep 1000",
-        "connect 172.16.0.9:9100",
+        "connect-address 172.16.0.9:9100",
     };
     if (answers) {
       // The temporary address carries the connection: it goes only once the text is out.
@@ -241,7 +244,7 @@ TEST_F(SetIpTest, NewAddressEndingIn255TakesTheComputerToTheOneBefore) {
   SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 255));
   link.answering = {"10.1.2.40:9100"};
   Run(kLongModel);
-  EXPECT_THAT(events, Contains("set-text 172.16.0.254"));
+  EXPECT_THAT(events, Contains("set-value 172.16.0.254"));
   EXPECT_THAT(events, Not(Contains(HasSubstr("172.16.0.256"))));
   EXPECT_EQ(events.back(), kResetFailedBox);
   EXPECT_EQ(events[events.size() - 2], "set-value 10.1.2.30");
@@ -252,8 +255,8 @@ TEST_F(SetIpTest, NewAddressEndingIn254TakesTheComputerToTheOneBeforeNotTheBroad
   SetAddress(IDC_NEW_IP, Addr(172, 16, 0, 254));
   link.answering = {"10.1.2.40:9100", "172.16.0.254:9100"};
   Run(kLongModel);
-  EXPECT_THAT(events, Contains("set-text 172.16.0.253"));
-  EXPECT_THAT(events, Not(Contains("set-text 172.16.0.255")));
+  EXPECT_THAT(events, Contains("set-value 172.16.0.253"));
+  EXPECT_THAT(events, Not(Contains("set-value 172.16.0.255")));
   EXPECT_EQ(events.back(), kSuccessBox);
 }
 
@@ -265,7 +268,7 @@ TEST_F(SetIpTest, EveryConnectionEndsBeforeTheAddressItCameFromIsGivenBack) {
   Run(kLongModel);
   for (std::size_t i = 0; i < events.size(); ++i) {
     const bool changes = events[i].rfind("set-value 10.1.2.30", 0) == 0 ||
-                         events[i].rfind("set-text 172.16.0.10", 0) == 0;
+                         events[i].rfind("set-value 172.16.0.10", 0) == 0;
     if (!changes) continue;
     ASSERT_GT(i, 0u);
     EXPECT_EQ(events[i - 1], "close") << "before " << events[i];
@@ -315,12 +318,12 @@ TEST_F(SetIpTest, NewAddressFieldsGoOutAsNumbersBlankAndZeroIncluded) {
     const char* longForm;
     const char* confirmAt;
   } cases[] = {
-      {{10, 1, std::nullopt, 7}, "send 1F1B1F910049500A010007", "connect 10.1.0.7:9100"},
-      {{10, 0, 0, 0}, "send 1F1B1F910049500A000000", "connect 10.0.0.0:9100"},
+      {{10, 1, std::nullopt, 7}, "send 1F1B1F910049500A010007", "connect-address 10.1.0.7:9100"},
+      {{10, 0, 0, 0}, "send 1F1B1F910049500A000000", "connect-address 10.0.0.0:9100"},
       {{0, 0, 0, 0},
        "send 1F1B1F91004950"
        "00000000",
-       "connect 0.0.0.0:9100"},
+       "connect-address 0.0.0.0:9100"},
   };
   for (const auto& c : cases) {
     events.clear();
@@ -342,7 +345,7 @@ TEST_F(SetIpTest, DerivedAddressIsUsedEvenWhenItIsTheComputersOwn) {
   link.answering = {"192.168.123.100:9100", "10.1.2.253:9100"};
   Run(kLongModel);
   EXPECT_THAT(events, Contains("send 1F1B1F910049500A0102FD"));
-  EXPECT_THAT(events, Contains("connect 10.1.2.253:9100"));
+  EXPECT_THAT(events, Contains("connect-address 10.1.2.253:9100"));
   EXPECT_EQ(events.back(), kSuccessBox);
 }
 

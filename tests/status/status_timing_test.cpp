@@ -11,7 +11,7 @@
 #include "tests/status/status_fixture.h"
 #include "tests/support/netns.h"
 #include "tillora/resources/ids.h"
-#include "tillora/status/StatusDlg.h"
+#include "tillora/shell/StatusDlg.h"
 
 using namespace tillora;
 

@@ -2,8 +2,11 @@
 // the chosen port, what happened told through the report. Nothing of a window.
 #pragma once
 
+#include <vector>
+
 #include "tillora/procedures/Report.h"
 #include "tillora/procedures/Requests.h"
+#include "tillora/protocol/Bytes.h"
 
 namespace platform {
 class Clock;
@@ -18,6 +21,14 @@ struct CommandSide {
   PrinterLink& keptUsb;
   platform::Clock& clock;
 };
+
+// The byte strings written in order over one opening of the link of the chosen kind (on USB
+// through the kept link while it is open). A blank printer address, a link that cannot be made, or
+// a string that does not go out whole ends the delivery with a message. waitMs: a wait after the
+// delivery on every path (after its message, if any): on Enet it is taken while the connection is
+// still open, on COM, LPT and USB after the port was closed (a kept USB link stays as it was).
+Outcome Deliver(const PortRequest& port, const std::vector<Bytes>& strings, unsigned waitMs,
+                Report& report, const CommandSide& side);
 
 // The text (or its hexadecimal bytes) printed request.repeat times, a pause after every job.
 // On the network a blank content ends the print once the connection is made.

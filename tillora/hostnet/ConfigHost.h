@@ -32,7 +32,7 @@ class ConfigHost {
   // Whether the address, given to the adapter, would be the broadcast address of its subnet.
   virtual bool IsSubnetBroadcast(std::uint32_t address) const = 0;
   // The system's words for the last failure; empty when the last call succeeded.
-  virtual std::string LastError() const = 0;
+  virtual const std::string& lastError() const = 0;
 };
 
 }  // namespace tillora

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/netlink.h"
+#include "tillora/hostnet/ConfigHost.h"
 #include "tillora/hostnet/HostAdapterLogic.h"
 
 namespace platform {
@@ -44,12 +45,12 @@ inline constexpr const char* kTemporaryLifetimeVariable = "TILLORA_TEMP_ADDRESS_
 // no helper.
 inline constexpr const char* kNetHelperVariable = "TILLORA_NET_HELPER";
 
-class CHostAdapter {
+class CHostAdapter final : public ConfigHost {
  public:
   CHostAdapter();
   // sysClassNet: where to look for a link's wireless side ("/sys/class/net" by default).
   explicit CHostAdapter(const std::string& sysClassNet);
-  ~CHostAdapter();
+  ~CHostAdapter() override;
   CHostAdapter(const CHostAdapter&) = delete;
   CHostAdapter& operator=(const CHostAdapter&) = delete;
 
@@ -57,30 +58,30 @@ class CHostAdapter {
   bool Refresh();
 
   // Refresh, then the snapshot's address (0 without an adapter). Always true.
-  bool GetAddress(std::uint32_t& address);
+  bool GetAddress(std::uint32_t& address) override;
   bool GetAddressBytes(std::array<std::uint8_t, 4>& bytes);
   // Refresh, then whether the value lies in the adapter's subnet (true without an adapter).
-  bool IsInSubnet(std::uint32_t address);
+  bool IsInSubnet(std::uint32_t address) override;
   // Both in one subnet under the last read mask; no refresh.
-  bool SameSubnet(std::uint32_t x, std::uint32_t y) const;
+  bool SameSubnet(std::uint32_t x, std::uint32_t y) const override;
 
   // Gives the adapter the address (see above); true when the kernel took the change. False,
   // with nothing changed, without an adapter or rtnetlink socket, or for a text that is no
   // usable host address.
   bool SetAddressText(const std::string& dotted);
-  bool SetAddressValue(std::uint32_t address);
+  bool SetAddressValue(std::uint32_t address) override;
 
   // The interface of the first neighbour row for the address, in the kernel's order. Rows still
   // being resolved count: they are rows a flush removes.
-  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) const;
+  bool FindArpEntry(std::uint32_t address, std::int32_t& ifindex) const override;
   // Deletes the learned IPv4 neighbours of the interface; true when the kernel did.
-  bool FlushInterfaceArp(std::int32_t ifindex) const;
+  bool FlushInterfaceArp(std::int32_t ifindex) const override;
   // FindArpEntry, then FlushInterfaceArp of that row's interface; true when both succeeded.
-  bool FlushArpFor(std::uint32_t address) const;
+  bool FlushArpFor(std::uint32_t address) const override;
   // GetAddress, then FlushArpFor of it.
-  bool FlushOwnArp();
+  bool FlushOwnArp() override;
   // True when some row for the address has a hardware address whose bytes 3 to 6 are id.
-  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) const;
+  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) const override;
 
   // The snapshot, as last read.
   const std::string& address() const { return m_address; }
@@ -90,18 +91,18 @@ class CHostAdapter {
   std::vector<std::uint32_t> temporaryAddresses() const;
   // Whether the address, given to the adapter with the prefix a temporary address gets, would be
   // the broadcast address of its subnet.
-  bool IsSubnetBroadcast(std::uint32_t address) const;
+  bool IsSubnetBroadcast(std::uint32_t address) const override;
   // Whether addresses and neighbour rows can be changed: this thread holds CAP_NET_ADMIN, or
   // the network helper (which holds it) may be run by this user. Without the right every change
   // goes through the helper; reading never needs it.
-  bool MayChangeNetwork() const;
+  bool MayChangeNetwork() const override;
   // The network helper's path: the variable above when set, else the installed helper, else the
   // one of the build tree.
   static std::string NetHelperPath();
   // The lifetime given to temporary addresses, in seconds.
   static unsigned TemporaryLifetimeSeconds();
   // Words for the last failure of a system call; empty when the last one succeeded.
-  const std::string& lastError() const { return m_lastError; }
+  const std::string& lastError() const override { return m_lastError; }
 
  private:
   bool GiveAddress(std::uint32_t address);

@@ -30,12 +30,12 @@ std::unique_ptr<PrinterLink> MakeLink(PortKind kind) {
 
 // The first string that does not go out whole ends the writes: the printer may hold half of it
 // and would read the next string's bytes as its parameters.
-LinkResult WriteThrough(PrinterLink& link, const WriteSteps& steps) {
+LinkResult WriteThrough(PrinterLink& link, const WriteSteps& steps, platform::Clock& clock) {
   if (steps.whenOpen && !steps.whenOpen()) return LinkResult::Stopped;
   for (std::int32_t i = 0; i < steps.times; ++i) {
     for (const Bytes& s : steps.strings) {
       if (!link.Write(s.data(), s.size())) return LinkResult::WriteFailed;
-      if (steps.afterEachMs > 0) platform::CurrentClock().Sleep(steps.afterEachMs);
+      if (steps.afterEachMs > 0) clock.Sleep(steps.afterEachMs);
     }
   }
   return LinkResult::Written;
@@ -44,7 +44,7 @@ LinkResult WriteThrough(PrinterLink& link, const WriteSteps& steps) {
 }  // namespace
 
 LinkResult OpenAndWrite(const PortChoice& choice, PrinterLink& kept, KeptUsb rule,
-                        const WriteSteps& steps) {
+                        const WriteSteps& steps, platform::Clock& clock, std::string* reason) {
   // The USB printer driver lets one opener hold the node at a time: while the kept link holds
   // it, a second open would fail.
   const bool throughKept =
@@ -52,8 +52,12 @@ LinkResult OpenAndWrite(const PortChoice& choice, PrinterLink& kept, KeptUsb rul
   const std::unique_ptr<PrinterLink> fresh = throughKept ? nullptr : MakeLink(choice.kind);
   PrinterLink* link = throughKept ? &kept : fresh.get();
   if (!link) return LinkResult::NotOpened;
-  const LinkResult result =
-      link->IsOpen() || link->Open(choice) ? WriteThrough(*link, steps) : LinkResult::NotOpened;
+  const LinkResult result = link->IsOpen() || link->Open(choice) ? WriteThrough(*link, steps, clock)
+                                                                 : LinkResult::NotOpened;
+  if (reason) {
+    const bool failed = result == LinkResult::NotOpened || result == LinkResult::WriteFailed;
+    *reason = failed ? link->LastError() : std::string();
+  }
   if (steps.beforeClose) steps.beforeClose(result);
   return result;  // a fresh link closes as it leaves scope; the kept one stays as it is
 }

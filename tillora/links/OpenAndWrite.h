@@ -10,6 +10,10 @@
 #include "tillora/links/PrinterLink.h"
 #include "tillora/protocol/Bytes.h"
 
+namespace platform {
+class Clock;
+}
+
 namespace tillora {
 
 enum class LinkResult {
@@ -38,9 +42,11 @@ enum class KeptUsb {
 
 // Opens a fresh link of choice.kind (on USB the kept link as `rule` says), runs `steps` and closes
 // the fresh link before it returns; the kept link stays open unless a write failed, which closes
-// it.
+// it. The pauses are taken on clock. reason: when given, the link's words for a failure, set
+// before steps.beforeClose runs (empty when the link gave none).
 LinkResult OpenAndWrite(const PortChoice& choice, PrinterLink& kept, KeptUsb rule,
-                        const WriteSteps& steps);
+                        const WriteSteps& steps, platform::Clock& clock,
+                        std::string* reason = nullptr);
 
 // Where fresh links come from: the real links by default. A handler test may install a maker of
 // recording links where the bytes on a real port are not the point; nullptr restores the real ones.

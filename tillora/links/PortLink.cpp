@@ -18,8 +18,9 @@ std::uint64_t CPortLink::WriteDeadlineMs(std::size_t length) {
 
 bool CPortLink::Open(const std::string& name, unsigned kinds) {
   Close();
+  m_lastError.clear();
   m_hPort = platform::OpenCharDevice(platform::PortDevicePath(name),
-                                     {.exclusive = true, .kinds = kinds}, nullptr);
+                                     {.exclusive = true, .kinds = kinds}, &m_lastError);
   if (!m_hPort.valid()) return false;
   // A tty translates "\n" to "\r\n" until told otherwise; printer bytes must pass unchanged.
   // Rate, framing and flow control are left for SetBaudRate. A parallel port has nothing to set.
@@ -30,12 +31,12 @@ bool CPortLink::Open(const std::string& name, unsigned kinds) {
 bool CPortLink::SetBaudRate(std::uint32_t baud) {
   if (!m_hPort.valid()) return false;
   // Flow control and modem lines stay as the port had them.
-  return platform::SetSerialLine(m_hPort.get(), {.baud = baud}, nullptr);
+  return platform::SetSerialLine(m_hPort.get(), {.baud = baud}, &m_lastError);
 }
 
 bool CPortLink::Write(const void* bytes, std::size_t length) {
   if (!m_hPort.valid()) return false;
-  return platform::WriteAll(m_hPort.get(), bytes, length, WriteDeadlineMs(length), nullptr);
+  return platform::WriteAll(m_hPort.get(), bytes, length, WriteDeadlineMs(length), &m_lastError);
 }
 
 bool CPortLink::Open(const PortChoice& choice) {

@@ -33,6 +33,7 @@ class CPortLink final : public PrinterLink {
   bool Write(const void* bytes, std::size_t length) override;
   bool Close() override;
   bool IsOpen() const override { return m_hPort.valid(); }
+  std::string LastError() const override { return m_lastError; }
   // As a printer link: COM opens choice.comName and sets choice.baudRate (a port that did not open
   // fails there too), LPT opens choice.lptName.
   bool Open(const PortChoice& choice) override;
@@ -41,6 +42,7 @@ class CPortLink final : public PrinterLink {
 
  private:
   platform::UniqueFd m_hPort;
+  std::string m_lastError;
 };
 
 }  // namespace tillora

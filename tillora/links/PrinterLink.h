@@ -32,6 +32,9 @@ class PrinterLink {
   virtual bool IsOpen() const = 0;
   // Closing a link that holds nothing is harmless; always true.
   virtual bool Close() = 0;
+  // The system's words for the last failure of Open or Write ("Device or resource busy"); empty
+  // when none is known.
+  virtual std::string LastError() const { return {}; }
 };
 
 }  // namespace tillora

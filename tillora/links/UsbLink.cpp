@@ -34,7 +34,8 @@ CUsbLink::~CUsbLink() = default;
 bool CUsbLink::Open() {
   m_hDevice.reset();
   m_identity.clear();
-  auto devices = platform::ListUsbDevices(nullptr);
+  m_lastError.clear();
+  auto devices = platform::ListUsbDevices(&m_lastError);
   if (!devices) return false;
   for (std::size_t i = 0; i < devices->size(); ++i) {
     const platform::UsbDevice& d = (*devices)[i];
@@ -44,18 +45,20 @@ bool CUsbLink::Open() {
     // hold its node at a time; only the driver's own node is opened.
     if (!d.printerNode.empty())
       m_hDevice = platform::OpenCharDevice(
-          d.printerNode, {.exclusive = false, .kinds = platform::kUsbPrinter}, nullptr);
+          d.printerNode, {.exclusive = false, .kinds = platform::kUsbPrinter}, &m_lastError);
     m_index = static_cast<std::int32_t>(i);
+    if (d.printerNode.empty()) m_lastError = "The printer has no printer node";
     if (!m_hDevice.valid()) return false;
     m_identity = IdentityOf(d);
     return true;
   }
+  m_lastError = "No printer with the vendor and product ids on the USB bus";
   return false;
 }
 
 bool CUsbLink::Write(const void* bytes, std::size_t length) {
   if (!m_hDevice.valid()) return false;
-  if (platform::WriteAll(m_hDevice.get(), bytes, length, PrinterWriteDeadlineMs(length), nullptr))
+  if (platform::WriteAll(m_hDevice.get(), bytes, length, PrinterWriteDeadlineMs(length), &m_lastError))
     return true;
   Close();
   return false;

@@ -26,6 +26,7 @@ class CUsbLink final : public PrinterLink {
   bool IsOpen() const override { return m_hDevice.valid(); }
   bool IsDetached() const;
   bool Close() override;
+  std::string LastError() const override { return m_lastError; }
   // As a printer link: the window's choices play no part, the printer is found by its ids.
   bool Open(const PortChoice&) override { return Open(); }
   std::int32_t index() const { return m_index; }
@@ -38,6 +39,7 @@ class CUsbLink final : public PrinterLink {
   // Interface path and bus address of the opened device: a different device at m_index (the
   // printer was replaced or plugged in again) counts as detached too.
   std::string m_identity;
+  std::string m_lastError;
 };
 
 }  // namespace tillora

@@ -1,49 +1,40 @@
-#include "dialogkit/ipaddress.h"
-#include "tillora/hostnet/HostAdapter.h"
-#include "tillora/links/NetLink.h"
-#include "tillora/netconfig/ProcedureParts.h"
-#include "tillora/resources/ids.h"
-#include "tillora/resources/messages.h"
-#include "tillora/window/PosDlg.h"
+// The connection test: a connection to port 9100 is the whole test.
+#include "tillora/hostnet/ConfigHost.h"
+#include "tillora/links/ConfigLink.h"
+#include "tillora/netconfig/Procedures.h"
+#include "tillora/procedures/Tell.h"
 
 namespace tillora {
 
-void CPosDlg::OnConnectTest() {
+Outcome TestConnection(const ConnectTestRequest& request, Report& report, ConfigHost& host,
+                       ConfigLink& link) {
   // A partly filled address passes: its blank fields read 0.
-  std::uint32_t printer = 0;
-  if (IpCtrl(IDC_PRINTER_IP).GetAddress(&printer) == 0) {
-    MessageBox(Text(msg::kEnterValidAddress), "WARNING", dk::Icon::Exclamation);
-    return;
+  if (request.printerBlank) {
+    report.Tell(Said(Severity::Warning, Title("WARNING"), msg::kEnterValidAddress));
+    return Outcome::BadInput;
   }
-  CHostAdapter adapter;
   // The connection must resolve the printer's hardware address afresh: a printer that was
   // replaced or re-addressed would otherwise be sought at a stale one. A flush that fails does
-  // not stop the test, but the result then rests on the old row, and the box says so.
+  // not stop the test, but the result then rests on the old row, and the message says so.
   std::string flushProblem;
   std::int32_t ifindex = 0;
-  if (adapter.FindArpEntry(printer, ifindex) && !adapter.FlushInterfaceArp(ifindex)) {
-    flushProblem = adapter.lastError();
+  if (host.FindArpEntry(request.printer, ifindex) && !host.FlushInterfaceArp(ifindex)) {
+    flushProblem = host.lastError();
   }
-  std::string note;
+  BilingualText note{"", ""};
+  std::vector<std::string> noteArgs;
   if (!flushProblem.empty()) {
-    note = adapter.MayChangeNetwork()
-               ? Text(msg::kArpNotFlushed, {flushProblem})
-               : Text(msg::kArpNotFlushedNoRight, {flushProblem, kRightsSection});
+    note = host.MayChangeNetwork() ? msg::kArpNotFlushed : msg::kArpNotFlushedNoRight;
+    noteArgs = {flushProblem, kRightsSection};
   }
-  // Port 9100 whatever the model and the selected port: a connection is the whole test.
-  CNetLink link;
-  if (link.ConnectAddress(printer)) {
-    MessageBox(Text(msg::kConnectSucceeded) + note, "SUCCESS", dk::Icon::Information);
-  } else {
-    MessageBox(Text(msg::kConnectTestFailed) + note, "Error", dk::Icon::Stop);
-  }
-}
-
-void CPosDlg::OnRefresh() {
-  CHostAdapter adapter;
-  std::uint32_t address = 0;
-  adapter.GetAddress(address);
-  IpCtrl(IDC_COMPUTER_IP).SetAddress(address);
+  Message m = link.ConnectAddress(request.printer)
+                  ? Said(Severity::Information, Title("SUCCESS"), msg::kConnectSucceeded)
+                  : Said(Severity::Error, Title("Error"), msg::kConnectTestFailed, {},
+                         link.LastError());
+  m.note = note;
+  m.noteArgs = std::move(noteArgs);
+  report.Tell(m);
+  return m.severity == Severity::Information ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace tillora

@@ -1,19 +1,16 @@
-#include "tillora/netconfig/SetId.h"
-
+// The printer ID reset: send the last four bytes of a new Ethernet ID to the printer at its
+// address, make the computer forget the printer's hardware address, wait, reconnect, and judge
+// by the computer's ARP row for the printer. The computer's address is never changed.
 #include <optional>
-#include <utility>
 
-#include "dialogkit/dialog.h"
-#include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
-#include "tillora/hostnet/HostAdapter.h"
-#include "tillora/links/NetLink.h"
+#include "tillora/hostnet/ConfigHost.h"
+#include "tillora/links/ConfigLink.h"
 #include "tillora/netconfig/ProcedureParts.h"
+#include "tillora/netconfig/Procedures.h"
+#include "tillora/procedures/Tell.h"
 #include "tillora/protocol/NetConfig.h"
-#include "tillora/resources/ids.h"
-#include "tillora/resources/messages.h"
 #include "tillora/resources/models.h"
-#include "tillora/window/PosDlg.h"
 
 namespace tillora {
 
@@ -23,92 +20,81 @@ constexpr unsigned kWaitBeforeCommandMs = 10;
 constexpr unsigned kReconnectWaitLongFormMs = 1500;
 constexpr unsigned kReconnectWaitShortFormMs = 6000;  // the other models restart their network side
 
+void FlushPrinterRow(ConfigHost& host, std::uint32_t printer) {
+  for (int pass = 0; pass < kMaxIdFlushPasses; ++pass) {
+    std::int32_t ifindex = 0;
+    if (!host.FindArpEntry(printer, ifindex)) return;
+    host.FlushInterfaceArp(ifindex);
+  }
+}
+
+Message ConnectFailed(std::string reason) {
+  return Said(Severity::Error, Title("ERROR"), msg::kSetIdConnectFailed, {}, std::move(reason));
+}
+
 }  // namespace
 
-SetIdProcedure::SetIdProcedure(dk::CDialog& window, std::string model, ConfigHost& host,
-                               ConfigLink& link, platform::Clock& clock)
-    : window_(window), model_(std::move(model)), host_(host), link_(link), clock_(clock) {}
-
-void SetIdProcedure::Run() {
+Outcome ResetPrinterId(const SetIdRequest& request, Report& report, ConfigHost& host,
+                       ConfigLink& link, platform::Clock& clock) {
   // The ARP flush decides the outcome: without the right the old row would stay and a reset
   // that worked would be reported as failed.
-  if (!host_.MayChangeNetwork()) {
-    ShowNoNetworkRight(window_);
-    return;
+  if (!host.MayChangeNetwork()) {
+    report.Tell(NoNetworkRight());
+    return Outcome::NoRight;
   }
-  const bool longForm = model_ == kLongFormModel;
+  const bool longForm = request.model == kLongFormModel;
   // A guard setting that cannot be used stops everything before the first change.
   std::optional<Bytes> preamble;
   if (longForm) {
-    preamble = TakeConfigPreamble(window_);
-    if (!preamble) return;
+    preamble = TakeConfigPreamble(report);
+    if (!preamble) return Outcome::BadInput;
   }
 
-  // Blank fields read 0.
-  std::uint32_t id = 0;
-  window_.IpCtrl(IDC_NEW_ID).GetAddress(&id);
-  id_ = {static_cast<std::uint8_t>(id >> 24), static_cast<std::uint8_t>(id >> 16),
-         static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
-  window_.IpCtrl(IDC_PRINTER_IP).GetAddress(&printer_);
-  host_.FlushArpFor(printer_);
-  if (!longForm) link_.SetPort(kConfigPort);
-  if (window_.IpCtrl(IDC_PRINTER_IP).IsBlank()) return ConnectFailed();
-  if (!link_.ConnectAddress(printer_)) return ConnectFailed();
+  const std::array<std::uint8_t, 4>& id = request.id;
+  const std::uint32_t printer = request.printer;  // blank fields read 0
+  host.FlushArpFor(printer);
+  if (!longForm) link.SetPort(kConfigPort);
+  if (request.printerBlank) {
+    report.Tell(ConnectFailed({}));
+    return Outcome::BadInput;
+  }
+  if (!link.ConnectAddress(printer)) {
+    report.Tell(ConnectFailed(link.LastError()));
+    return Outcome::Failed;
+  }
   // Nothing is sent; the connection closes with the link.
-  if (window_.IpCtrl(IDC_NEW_ID).IsBlank()) {
-    window_.MessageBox(Text(msg::kEnterCompleteId), "WARNING", dk::Icon::Exclamation);
-    return;
+  if (request.idBlank) {
+    report.Tell(Said(Severity::Warning, Title("WARNING"), msg::kEnterCompleteId));
+    return Outcome::BadInput;
   }
   Bytes command;
   unsigned waitMs = 0;
   if (longForm) {
-    link_.Send(*preamble);
-    command = BuildSetIdLong(id_[0], id_[1], id_[2], id_[3]);
+    link.Send(*preamble);
+    command = BuildSetIdLong(id[0], id[1], id[2], id[3]);
     waitMs = kReconnectWaitLongFormMs;
   } else {
-    command = BuildSetIdShort(id_[0], id_[1], id_[2], id_[3]);
+    command = BuildSetIdShort(id[0], id[1], id[2], id[3]);
     waitMs = kReconnectWaitShortFormMs;
   }
-  clock_.Sleep(kWaitBeforeCommandMs);
-  link_.Send(command);
+  clock.Sleep(kWaitBeforeCommandMs);
+  link.Send(command);
   // The row learned before the command holds the old hardware address.
-  FlushPrinterRow();
-  window_.EnableDlgItem(IDC_SET_ID, false);
-  clock_.Sleep(waitMs);
-  window_.EnableDlgItem(IDC_SET_ID, true);
-  window_.SetFocusTo(IDC_CONTENT);
+  FlushPrinterRow(host, printer);
+  report.Busy(true);
+  clock.Sleep(waitMs);
+  report.Busy(false);
   // The reconnection resolves the printer's hardware address afresh; its row decides.
-  if (!link_.ConnectAddress(printer_)) {
-    window_.MessageBox(Text(msg::kResetIdFailed), "Error", dk::Icon::Stop);
-  } else if (host_.ArpEntryMatches(printer_, id_)) {
-    window_.MessageBox(Text(msg::kResetIdSucceeded), "SUCCESS", dk::Icon::Information);
-  } else {
-    window_.MessageBox(Text(msg::kResetIdWrongType), "Error", dk::Icon::Stop);
+  if (!link.ConnectAddress(printer)) {
+    report.Tell(Said(Severity::Error, Title("Error"), msg::kResetIdFailed, {}, link.LastError()));
+    return Outcome::Failed;
   }
-  window_.SetFocusTo(IDC_SET_ID);
-}
-
-void SetIdProcedure::ConnectFailed() {
-  window_.MessageBox(Text(msg::kSetIdConnectFailed), "ERROR", dk::Icon::Stop);
-}
-
-void SetIdProcedure::FlushPrinterRow() {
-  for (int pass = 0; pass < kMaxFlushPasses; ++pass) {
-    std::int32_t ifindex = 0;
-    if (!host_.FindArpEntry(printer_, ifindex)) return;
-    host_.FlushInterfaceArp(ifindex);
+  if (host.ArpEntryMatches(printer, id)) {
+    report.Tell(Said(Severity::Information, Title("SUCCESS"), msg::kResetIdSucceeded));
+    return Outcome::Done;
   }
+  report.Tell(Said(Severity::Error, Title("Error"), msg::kResetIdWrongType));
+  return Outcome::Failed;
 }
-
-void CPosDlg::OnSetID() {
-  CNetLink link;
-  CHostAdapter adapter;
-  NetLinkBridge linkSide(link);
-  HostAdapterBridge hostSide(adapter);
-  SetIdProcedure(*this, m_model, hostSide, linkSide, platform::CurrentClock()).Run();
-}
-
-// The control keeps its fields within 0-255 itself; the procedure reads them when Set ID runs.
-void CPosDlg::OnIdFieldChanged() {}
 
 }  // namespace tillora

@@ -1,28 +1,28 @@
-#include "tillora/netconfig/SetIp.h"
+// The printer IP reset.
+#include <optional>
 
-#include <utility>
-
-#include "dialogkit/dialog.h"
-#include "dialogkit/ipaddress.h"
 #include "platform/clock.h"
-#include "tillora/hostnet/HostAdapter.h"
-#include "tillora/links/NetLink.h"
+#include "tillora/hostnet/ConfigHost.h"
+#include "tillora/links/ConfigLink.h"
 #include "tillora/netconfig/ProcedureParts.h"
+#include "tillora/netconfig/Procedures.h"
+#include "tillora/procedures/Tell.h"
 #include "tillora/protocol/NetConfig.h"
-#include "tillora/resources/ids.h"
-#include "tillora/resources/messages.h"
 #include "tillora/resources/models.h"
-#include "tillora/window/PosDlg.h"
 
 namespace tillora {
 
 namespace {
 
-constexpr const char* kPrinterDefaultAddress = "192.168.123.100";
+constexpr std::uint32_t Address(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  return (std::uint32_t{a} << 24) | (std::uint32_t{b} << 16) | (std::uint32_t{c} << 8) | d;
+}
+
+constexpr std::uint32_t kPrinterDefaultAddress = Address(192, 168, 123, 100);
 // Next to the default address while the printer address is blank.
-constexpr const char* kSeekDefaultAddress = "192.168.123.113";
+constexpr std::uint32_t kSeekDefaultAddress = Address(192, 168, 123, 113);
 // Next to the default address after the typed address gave no answer.
-constexpr const char* kSeekDefaultAfterTypedAddress = "192.168.123.254";
+constexpr std::uint32_t kSeekDefaultAfterTypedAddress = Address(192, 168, 123, 254);
 constexpr std::uint8_t kDerivedLastField = 253;
 
 constexpr unsigned kWaitAfterNeighbourAddressMs = 1000;
@@ -34,23 +34,61 @@ constexpr unsigned kConfirmWaitLongFormMs = 1000;
 constexpr unsigned kConfirmWaitShortFormMs = 6000;  // the other models restart their network side
 constexpr unsigned kWaitBeforeConfirmationTextMs = 20;
 
-}  // namespace
+// How the printer was reached.
+enum class ReachMode {
+  Default,    // printer address blank: the printer's default address, computer at 192.168.123.113
+  Direct,     // the typed address, inside the computer's subnet: the computer is not moved
+  Temporary,  // the computer was given an address next to the printer to reach it
+};
 
-SetIpProcedure::SetIpProcedure(dk::CDialog& window, std::string model, ConfigHost& host,
-                               ConfigLink& link, platform::Clock& clock)
-    : window_(window), model_(std::move(model)), host_(host), link_(link), clock_(clock) {}
+class SetIpProcedure {
+ public:
+  SetIpProcedure(const SetIpRequest& request, Report& report, ConfigHost& host, ConfigLink& link,
+                 platform::Clock& clock)
+      : request_(request), report_(report), host_(host), link_(link), clock_(clock) {}
+  Outcome Run();
 
-void SetIpProcedure::Run() {
+ private:
+  bool ReachPrinter();
+  bool ReachAtTypedAddress();
+  bool ReachAtDefaultAddress();
+  void SendNewAddress();
+  void MoveComputerToNewAddress();
+  void WaitForPrinter();
+  void Confirm();
+  // Gives the computer its own address back; a failure is told at once.
+  bool Restore();
+  void Fail(BilingualText title, BilingualText text, std::string reason);
+
+  const SetIpRequest& request_;
+  Report& report_;
+  ConfigHost& host_;
+  ConfigLink& link_;
+  platform::Clock& clock_;
+
+  bool longForm_ = false;
+  std::optional<Bytes> preamble_;
+  unsigned confirmWaitMs_ = 0;
+  std::uint32_t computer_ = 0;  // the computer's own address, given back at every restore
+  std::uint32_t printer_ = 0;   // the typed printer address, 0 when it is blank
+  std::uint32_t new_ = 0;       // the printer's new address, as sent
+  ReachMode mode_ = ReachMode::Default;
+  bool outside_ = false;         // the new address lies outside the computer's subnet
+  bool giveBackFailed_ = false;  // a restore failed and was told: no success follows
+  Outcome outcome_ = Outcome::Failed;
+};
+
+Outcome SetIpProcedure::Run() {
   // Without the right every address change and flush would fail silently half way.
   if (!host_.MayChangeNetwork()) {
-    ShowNoNetworkRight(window_);
-    return;
+    report_.Tell(NoNetworkRight());
+    return Outcome::NoRight;
   }
-  longForm_ = model_ == kLongFormModel;
+  longForm_ = request_.model == kLongFormModel;
   // A guard setting that cannot be used stops everything before the first change.
   if (longForm_) {
-    preamble_ = TakeConfigPreamble(window_);
-    if (!preamble_) return;
+    preamble_ = TakeConfigPreamble(report_);
+    if (!preamble_) return Outcome::BadInput;
   }
 
   // The link's port and the wait before confirming, by model.
@@ -62,8 +100,7 @@ void SetIpProcedure::Run() {
   }
   // Forget what the computer learned on its own subnet.
   host_.FlushOwnArp();
-  Enable(false);
-  window_.SetFocusTo(IDC_CONTENT);
+  report_.Busy(true);
 
   // Reach the printer; the rest runs once the link holds it.
   if (ReachPrinter()) {
@@ -73,16 +110,16 @@ void SetIpProcedure::Run() {
     Confirm();
   }
 
-  Enable(true);
-  window_.SetFocusTo(IDC_SET_IP);
+  report_.Busy(false);
+  return outcome_;
 }
 
 bool SetIpProcedure::ReachPrinter() {
-  return window_.IpCtrl(IDC_PRINTER_IP).IsBlank() ? ReachAtDefaultAddress() : ReachAtTypedAddress();
+  return request_.printerBlank ? ReachAtDefaultAddress() : ReachAtTypedAddress();
 }
 
 bool SetIpProcedure::ReachAtTypedAddress() {
-  window_.IpCtrl(IDC_PRINTER_IP).GetAddress(&printer_);
+  printer_ = request_.printer;
   host_.GetAddress(computer_);
   // Outside the subnet the computer takes the address after the printer's (a 32-bit
   // increment: 10.0.0.255 gives 10.0.1.0), or the one before where that would be the subnet's
@@ -96,15 +133,17 @@ bool SetIpProcedure::ReachAtTypedAddress() {
     clock_.Sleep(kWaitAfterNeighbourAddressMs);
   }
   if (link_.ConnectAddress(printer_)) return true;
+  const std::string atTyped = link_.LastError();
 
-  host_.SetAddressText(kSeekDefaultAfterTypedAddress);
+  host_.SetAddressValue(kSeekDefaultAfterTypedAddress);
   clock_.Sleep(kWaitAfterFallbackAddressMs);
-  if (link_.Connect(kPrinterDefaultAddress)) {
+  if (link_.ConnectAddress(kPrinterDefaultAddress)) {
     mode_ = ReachMode::Temporary;
     return true;
   }
   Restore();
-  window_.MessageBox(Text(msg::kSetIpConnectFailed), "Error", dk::Icon::Stop);
+  // The reason is the typed address's: the default address was only a second try.
+  Fail(Title("Error"), msg::kSetIpConnectFailed, atTyped);
   return false;
 }
 
@@ -112,35 +151,26 @@ bool SetIpProcedure::ReachAtDefaultAddress() {
   host_.GetAddress(computer_);
   printer_ = 0;
   mode_ = ReachMode::Default;
-  host_.SetAddressText(kSeekDefaultAddress);
+  host_.SetAddressValue(kSeekDefaultAddress);
   clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
-  if (link_.Connect(kPrinterDefaultAddress)) return true;
+  if (link_.ConnectAddress(kPrinterDefaultAddress)) return true;
+  const std::string reason = link_.LastError();
   Restore();
-  window_.MessageBox(Text(msg::kConnectFailed), "Error", dk::Icon::Stop);
+  Fail(Title("Error"), msg::kConnectFailed, reason);
   return false;
 }
 
 void SetIpProcedure::SendNewAddress() {
   // A blank new address keeps the printer in the computer's subnet, at .253.
-  dk::CIpAddressCtrl& reset = window_.IpCtrl(IDC_NEW_IP);
-  newBlank_ = reset.IsBlank();
-  std::uint32_t value = 0;
-  if (newBlank_) {
-    value = (computer_ & 0xFFFFFF00u) | kDerivedLastField;
-  } else {
-    reset.GetAddress(&value);
-  }
-  a_ = static_cast<std::uint8_t>(value >> 24);
-  b_ = static_cast<std::uint8_t>(value >> 16);
-  c_ = static_cast<std::uint8_t>(value >> 8);
-  d_ = static_cast<std::uint8_t>(value);
-
+  new_ = request_.newBlank ? (computer_ & 0xFFFFFF00u) | kDerivedLastField : request_.newAddress;
+  const auto a = static_cast<std::uint8_t>(new_ >> 24), b = static_cast<std::uint8_t>(new_ >> 16),
+             c = static_cast<std::uint8_t>(new_ >> 8), d = static_cast<std::uint8_t>(new_);
   Bytes command;
   if (longForm_) {
     link_.Send(*preamble_);
-    command = BuildSetAddressLong(a_, b_, c_, d_);
+    command = BuildSetAddressLong(a, b, c, d);
   } else {
-    command = BuildSetAddressShort(a_, b_, c_, d_);
+    command = BuildSetAddressShort(a, b, c, d);
   }
   // The printer needs a moment between the preamble (or the connection) and the command.
   clock_.Sleep(kWaitBeforeCommandMs);
@@ -151,25 +181,18 @@ void SetIpProcedure::MoveComputerToNewAddress() {
   // The command is out and the printer restarts its network side; its connection ends here,
   // while the address it was made from still exists, so that the printer sees it closed.
   link_.Close();
-  if (newBlank_) {
+  if (request_.newBlank || host_.SameSubnet(request_.newAddress, computer_)) {
     if (mode_ != ReachMode::Direct) Restore();
   } else {
-    std::uint32_t newAddress = 0;
-    window_.IpCtrl(IDC_NEW_IP).GetAddress(&newAddress);
-    if (host_.SameSubnet(newAddress, computer_)) {
-      if (mode_ != ReachMode::Direct) Restore();
-    } else {
-      outside_ = true;
-      // a.b.c.255 has no address after it in its subnet's last field, and after a.b.c.254 comes
-      // the broadcast address: take the one before.
-      std::uint8_t next = d_ == 255 ? 254 : static_cast<std::uint8_t>(d_ + 1);
-      const std::uint32_t candidate =
-          (std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) | (std::uint32_t{c_} << 8) | next;
-      if (d_ != 255 && d_ != 0 && host_.IsSubnetBroadcast(candidate)) {
-        next = static_cast<std::uint8_t>(d_ - 1);
-      }
-      host_.SetAddressText(DottedFields(a_, b_, c_, next));
+    outside_ = true;
+    // a.b.c.255 has no address after it in its subnet's last field, and after a.b.c.254 comes
+    // the broadcast address: take the one before.
+    const std::uint8_t d = static_cast<std::uint8_t>(new_);
+    std::uint8_t next = d == 255 ? 254 : static_cast<std::uint8_t>(d + 1);
+    if (d != 255 && d != 0 && host_.IsSubnetBroadcast((new_ & 0xFFFFFF00u) | next)) {
+      next = static_cast<std::uint8_t>(d - 1);
     }
+    host_.SetAddressValue((new_ & 0xFFFFFF00u) | next);
   }
   clock_.Sleep(kWaitAfterReaddressMs);
 }
@@ -182,9 +205,10 @@ void SetIpProcedure::WaitForPrinter() {
 }
 
 void SetIpProcedure::Confirm() {
-  if (!link_.Connect(DottedFields(a_, b_, c_, d_))) {
+  if (!link_.ConnectAddress(new_)) {
+    const std::string reason = link_.LastError();
     if (outside_) Restore();
-    window_.MessageBox(Text(msg::kResetIpFailed), "Error", dk::Icon::Stop);
+    Fail(Title("Error"), msg::kResetIpFailed, reason);
     return;
   }
   // The printer prints the Chinese text whatever the interface language. From outside the
@@ -197,32 +221,27 @@ void SetIpProcedure::Confirm() {
   if (outside_) Restore();
   // An address that stayed behind is no success.
   if (giveBackFailed_) return;
-  window_.IpCtrl(IDC_PRINTER_IP)
-      .SetAddress((std::uint32_t{a_} << 24) | (std::uint32_t{b_} << 16) | (std::uint32_t{c_} << 8) |
-                  d_);
-  // As after every settings change of this window, the fields show the members again.
-  window_.UpdateData(false);
-  window_.MessageBox(Text(msg::kResetIpSucceeded), "SUCCESS", dk::Icon::Information);
+  report_.PrinterAddressChanged(new_);
+  report_.Tell(Said(Severity::Information, Title("SUCCESS"), msg::kResetIpSucceeded));
+  outcome_ = Outcome::Done;
 }
 
 bool SetIpProcedure::Restore() {
   if (host_.SetAddressValue(computer_)) return true;
   giveBackFailed_ = true;
-  ShowGiveBackFailed(window_, host_.LastError());
+  report_.Tell(GiveBackFailed(host_.lastError()));
   return false;
 }
 
-void SetIpProcedure::Enable(bool enable) {
-  window_.EnableDlgItem(IDC_CONNECT_TEST, enable);
-  window_.EnableDlgItem(IDC_SET_IP, enable);
+void SetIpProcedure::Fail(BilingualText title, BilingualText text, std::string reason) {
+  report_.Tell(Said(Severity::Error, title, text, {}, std::move(reason)));
 }
 
-void CPosDlg::OnSetIP() {
-  CNetLink link;
-  CHostAdapter adapter;
-  NetLinkBridge linkSide(link);
-  HostAdapterBridge hostSide(adapter);
-  SetIpProcedure(*this, m_model, hostSide, linkSide, platform::CurrentClock()).Run();
+}  // namespace
+
+Outcome ResetPrinterIp(const SetIpRequest& request, Report& report, ConfigHost& host,
+                       ConfigLink& link, platform::Clock& clock) {
+  return SetIpProcedure(request, report, host, link, clock).Run();
 }
 
 }  // namespace tillora

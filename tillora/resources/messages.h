@@ -21,6 +21,7 @@ struct BilingualText {
 std::string Text(const BilingualText& text);
 // The same with %1, %2, ... replaced by args in one pass (an argument is not searched again).
 std::string Text(const BilingualText& text, std::initializer_list<std::string_view> args);
+std::string Text(const BilingualText& text, std::span<const std::string> args);
 
 struct ControlText {
   int controlId;

@@ -4,6 +4,7 @@
 #include "dialogkit/ipaddress.h"
 #include "dialogkit/virtual_keys.h"
 #include "tillora/hostnet/HostAdapter.h"
+#include "tillora/procedures/Requests.h"
 #include "tillora/protocol/Barcode.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/icon.h"
@@ -21,7 +22,6 @@ const dk::MessageEntry<CPosDlg> kMessageMap[] = {
     {IDC_PRINT, dk::Event::Clicked, &CPosDlg::OnPrint},
     {IDC_CUTTER, dk::Event::Clicked, &CPosDlg::OnCutter},
     {IDC_SET_IP, dk::Event::Clicked, &CPosDlg::OnSetIP},
-    {IDC_NEW_ID, dk::Event::IpFieldChanged, &CPosDlg::OnIdFieldChanged},
     {IDC_STATE, dk::Event::Clicked, &CPosDlg::OnState},
     {IDC_MODEL, dk::Event::KillFocus, &CPosDlg::OnModelKillFocus},
     {IDC_PRINT_BARCODE, dk::Event::Clicked, &CPosDlg::OnPrintBarCode},
@@ -59,7 +59,7 @@ void CPosDlg::DoDataExchange(dk::CDataExchange* pDX) {
   dk::DDX_Text(pDX, IDC_CONTENT, m_content);
   dk::DDX_Radio(pDX, IDC_PORT_ENET, m_portRadio);
   dk::DDX_Text(pDX, IDC_REPEAT, m_repeatCount);
-  dk::DDV_MinMaxInt(pDX, m_repeatCount, CPosDlg::kRepeatMin, CPosDlg::kRepeatMax);
+  dk::DDV_MinMaxInt(pDX, m_repeatCount, kRepeatMin, kRepeatMax);
   dk::DDX_Text(pDX, IDC_HEIGHT, m_barHeight);
   dk::DDV_MinMaxInt(pDX, m_barHeight, kBarHeightMin, kBarHeightMax);
 }

@@ -1,6 +1,5 @@
-// The main window of the printer utility: every choice the command handlers read, and the
-// handlers themselves (defined in the folder of the subsystem each belongs to). The declaration
-// lives apart from the shell so that those folders see the window without depending on the shell.
+// The main window of the printer utility: every choice its handlers read into the procedures'
+// requests, and the handlers themselves (all defined in shell/).
 #pragma once
 
 #include <cstdint>
@@ -14,10 +13,6 @@ namespace tillora {
 
 class CPosDlg : public dk::CDialog {
  public:
-  // Range of the repeat count (not 65535: the window has always accepted up to 65565).
-  static constexpr std::int32_t kRepeatMin = 1;
-  static constexpr std::int32_t kRepeatMax = 65565;
-
   CPosDlg();
   ~CPosDlg() override;
 
@@ -44,7 +39,7 @@ class CPosDlg : public dk::CDialog {
   // A device was added or removed (udev); closes the kept USB link when its printer has gone.
   void OnDeviceChange();
 
-  // shell/
+  // The window itself.
   void OnAbout();
   void OnModelSelChange();
   void OnModelKillFocus();
@@ -55,7 +50,7 @@ class CPosDlg : public dk::CDialog {
   void OnPortUsb();
   void OnSetBaudRate();
 
-  // commands/
+  // Printing and device commands (CommandHandlers.cpp).
   void OnPrint();
   void OnContentChange();
   void OnCutter();
@@ -66,14 +61,13 @@ class CPosDlg : public dk::CDialog {
   void OnKillfocusHeight();
   void OnTraditionalChineseTest();
 
-  // netconfig/
+  // The network (NetconfigHandlers.cpp).
   void OnConnectTest();
   void OnRefresh();
   void OnSetIP();
   void OnSetID();
-  void OnIdFieldChanged();
 
-  // status/
+  // The status monitor (StatusDlg.cpp).
   void OnState();
 
  private:

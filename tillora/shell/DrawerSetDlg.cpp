@@ -1,4 +1,4 @@
-#include "tillora/commands/DrawerSetDlg.h"
+#include "tillora/shell/DrawerSetDlg.h"
 
 #include "dialogkit/ddx.h"
 #include "tillora/resources/messages.h"

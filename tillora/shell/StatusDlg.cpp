@@ -1,4 +1,4 @@
-#include "tillora/status/StatusDlg.h"
+#include "tillora/shell/StatusDlg.h"
 
 #include <array>
 
@@ -18,12 +18,8 @@ const dk::MessageEntry<CStatusDlg> kMessageMap[] = {
     {IDC_STATUS_STOP, dk::Event::Clicked, &CStatusDlg::OnStopMonitor},
 };
 
-constexpr std::uint16_t kStatusPort = 4000;
 constexpr unsigned kPollTimer = 1;
 constexpr unsigned kPollPeriodMs = 10;
-// The printer needs this long to answer ESC v; the link's receive does not wait for it.
-constexpr unsigned kReplyWaitMs = 100;
-constexpr std::size_t kReplyMax = 5;
 // Flags older than this are no longer the printer's state: the boxes go grey until it answers.
 constexpr std::uint64_t kLiveForMs = 1000;
 
@@ -35,7 +31,9 @@ constexpr std::array<int, 6> kBoxes = {IDC_STATUS_DRAWER_OPENED, IDC_STATUS_SYST
 }  // namespace
 
 CStatusDlg::CStatusDlg(std::uint32_t address, dk::CDialog* parent)
-    : dk::CDialog(StatusTemplate(), parent), m_printerAddress(address) {
+    : dk::CDialog(StatusTemplate(), parent),
+      m_printerAddress(address),
+      m_reader(m_link, platform::CurrentClock()) {
   BindMessageMap(this, kMessageMap);
 }
 
@@ -57,8 +55,7 @@ bool CStatusDlg::OnInitDialog() {
 }
 
 void CStatusDlg::OnStartMonitor() {
-  m_link.SetPort(kStatusPort);
-  if (!m_link.ConnectAddress(m_printerAddress)) {
+  if (!m_reader.Connect(m_printerAddress)) {
     MessageBox(Text(msg::kGetDataFailed), "Error", dk::Icon::Stop);
     return;
   }
@@ -68,15 +65,7 @@ void CStatusDlg::OnStartMonitor() {
 }
 
 void CStatusDlg::OnTimer(unsigned) {
-  m_link.Send(kStatusQuery.data(), kStatusQuery.size());  // a failed send shows up as no reply
-  platform::CurrentClock().Sleep(kReplyWaitMs);
-  std::array<std::uint8_t, kReplyMax> reply{};
-  std::size_t count = reply.size();
-  std::optional<StatusFlags> flags;
-  if (m_link.Receive(reply.data(), &count)) {
-    if (count == reply.size()) DiscardLeftoverReply();
-    flags = DecodeStatusReply(reply.data(), count);
-  }
+  const std::optional<StatusFlags> flags = m_reader.Poll();
   const std::uint64_t now = platform::CurrentClock().MonotonicMs();
   if (!flags) {
     // A printer that hung up or stopped answering: its last flags stay, greyed, and polling goes
@@ -91,18 +80,6 @@ void CStatusDlg::OnTimer(unsigned) {
   for (std::size_t i = 0; i < kBoxes.size(); ++i) CheckDlgButton(kBoxes[i], checked[i] ? 1 : 0);
 }
 
-// Replies have no framing. When late answers pile up, a full read leaves the rest of them queued,
-// and the next poll would decode from the middle of a reply and show flags the printer never
-// sent. Dropping what is left starts the next poll on the boundary of a fresh answer.
-void CStatusDlg::DiscardLeftoverReply() {
-  constexpr int kMaxReads = 16;  // a printer that never stops talking cannot hold the window
-  std::array<std::uint8_t, 256> scrap{};
-  for (int i = 0; i < kMaxReads; ++i) {
-    std::size_t n = scrap.size();
-    if (!m_link.Receive(scrap.data(), &n) || n < scrap.size()) return;
-  }
-}
-
 void CStatusDlg::EnableBoxes(bool enable) {
   for (int id : kBoxes) {
     if (IsDlgItemEnabled(id) != enable) EnableDlgItem(id, enable);
@@ -114,6 +91,21 @@ void CStatusDlg::OnStopMonitor() {
   for (int id : kBoxes) CheckDlgButton(id, 0);
   EnableBoxes(false);
   // The link stays connected: the next start or the window's end closes it.
+}
+
+}  // namespace tillora
+
+#include "dialogkit/ipaddress.h"
+#include "tillora/window/PosDlg.h"
+
+namespace tillora {
+
+void CPosDlg::OnState() {
+  // The monitor always speaks TCP, whatever port kind is chosen; blank fields read as 0.
+  std::uint32_t address = 0;
+  IpCtrl(IDC_PRINTER_IP).GetAddress(&address);
+  CStatusDlg dlg(address);
+  dlg.DoModal();
 }
 
 }  // namespace tillora

@@ -7,6 +7,7 @@
 
 #include "dialogkit/dialog.h"
 #include "tillora/links/NetLink.h"
+#include "tillora/status/StatusRead.h"
 
 namespace tillora {
 
@@ -28,8 +29,8 @@ class CStatusDlg : public dk::CDialog {
   const std::uint32_t m_printerAddress;
 
  private:
-  void DiscardLeftoverReply();
   void EnableBoxes(bool enable);
+  StatusReader m_reader;
   // Monotonic time of the successful start or of the last full answer since.
   std::uint64_t m_lastAnswerMs = 0;
 };
