@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/net_topology.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
 
@@ -127,6 +128,27 @@ TEST(CliBadInput, JsonSaysItAndTheMessageFollowsTheLanguage) {
   const clitest::CliRun c =
       RunCli({"--port", "enet:127.0.0.1", "set-id", "1:2:3:4"}, "", {}, {"LC_ALL=C", "LANG=zh_CN"});
   EXPECT_EQ(c.err, "Please enter a complete ID!\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A shop's computer reached over ssh has no display: the program needs none and links nothing of
+// Qt (nor of the window's libraries).
+TEST(CliWithoutDisplay, RunsWithoutADisplayAndLinksNoQt) {
+  std::string needed;
+  ASSERT_EQ(testnet::RunProgram({"readelf", "-d", TILLORA_CLI_PATH}, &needed), 0) << needed;
+  EXPECT_NE(needed.find("NEEDED"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("Qt"), std::string::npos) << needed;
+  const clitest::CliRun run =
+      RunCli({"--lang", "en", "--help"}, "",
+             {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("set-ip"), std::string::npos);
+  const clitest::CliRun sub = RunCli({"set-ip", "--help"});
+  EXPECT_EQ(sub.status, 0);
+  EXPECT_NE(sub.out.find("--printer"), std::string::npos) << sub.out;
 }
 
 }  // namespace
