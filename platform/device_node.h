@@ -2,7 +2,6 @@
 // devices acts at once (a watchdog arms), so a front-end that checks its input first must not.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace platform {
@@ -11,18 +10,5 @@ namespace platform {
 // character device, and the device is of one of the kinds (DeviceKind bits). False with *error
 // ("/dev/ttyS9: No such file or directory", "/dev/null: not a tty or printer port") otherwise.
 bool IsDeviceNodeOfKind(const std::string& path, unsigned kinds, std::string* error);
-
-}  // namespace platform
-
-namespace platform {
-
-// Who may open a node: its group's name (the number when the system has no name for it) and
-// whether the group and everyone may read and write it.
-struct NodeAccess {
-  std::string group;
-  bool groupReadWrite = false;
-  bool everyoneReadWrite = false;
-};
-std::optional<NodeAccess> DeviceNodeAccess(const std::string& path);
 
 }  // namespace platform

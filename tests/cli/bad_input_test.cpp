@@ -69,6 +69,7 @@ const std::vector<BadInput>& Table() {
       {{"--port", "com:/dev/null", "drawer"},
        "The port /dev/null cannot be used: /dev/null: a mem"},
       {{"--port", "lpt:/dev/null", "drawer"}, "The port /dev/null cannot be used"},
+      {{"--port", "com:/dev/tty", "drawer"}, "/dev/tty: a terminal (tty), not a serial line"},
       {{"--port", "com:/tmp", "drawer"}, "not a character device"},
       {{"--port", "com:COM1:12345", "drawer"}, "Baud rate not offered: \"12345\""},
       {{"--port", "tcp:127.0.0.1", "drawer"}, "The port \"tcp:127.0.0.1\" is not valid."},

@@ -176,6 +176,7 @@ TEST(CliPorts, OnlySerialLinesWithADevicePrinterPortsAndUsbPrinters) {
   EXPECT_EQ(data[2]["port"], "usb");
   EXPECT_EQ(data[2]["node"], (tree.dev() / "usb/lp0").string());
   EXPECT_FALSE(data[0]["group"].get<std::string>().empty());
+  EXPECT_EQ(data[0]["may_open"], true);
 }
 
 }  // namespace

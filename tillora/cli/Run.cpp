@@ -127,15 +127,16 @@ nlohmann::json HostJson() {
       {"adapter", adapter.adapterName()}, {"address", adapter.address()}, {"mask", adapter.mask()}};
 }
 
-nlohmann::json PortsJson() {
+nlohmann::json PortsJson(std::string* error) {
+  const auto ports = ListPorts(error);
+  if (!ports) return nullptr;
   nlohmann::json list = nlohmann::json::array();
-  for (const PortEntry& e : ListPorts())
+  for (const PortEntry& e : *ports)
     list.push_back({{"kind", e.kind},
                     {"port", e.port},
                     {"node", e.node},
                     {"group", e.group},
-                    {"group_opens", e.groupOpens},
-                    {"everyone_opens", e.everyoneOpens}});
+                    {"may_open", e.mayOpen}});
   return list;
 }
 
@@ -220,19 +221,22 @@ Result Run(const Job& job, const RunOptions& options) {
                      << result.data["address"].get<std::string>() << " "
                      << result.data["mask"].get<std::string>() << std::endl;
       break;
-    case Verb::Ports:
-      result.data = PortsJson();
+    case Verb::Ports: {
+      std::string why;
+      result.data = PortsJson(&why);
+      if (result.data.is_null()) {
+        result.exit = kExitFailed;
+        teller.Say(true, why, "");
+        break;
+      }
       if (options.printAsTold && options.out) {
-        for (const auto& e : result.data) {
-          const std::string who = e["everyone_opens"].get<bool>() ? "everyone"
-                                  : e["group_opens"].get<bool>()
-                                      ? "group " + e["group"].get<std::string>()
-                                      : "owner only";
+        for (const auto& e : result.data)
           *options.out << e["port"].get<std::string>() << "\t" << e["node"].get<std::string>()
-                       << "\t" << who << std::endl;
-        }
+                       << "\tgroup " << e["group"].get<std::string>()
+                       << (e["may_open"].get<bool>() ? "" : "\t(not for this user)") << std::endl;
       }
       break;
+    }
     case Verb::BtName:
     case Verb::BtPassword:
     case Verb::BtAsk: {
