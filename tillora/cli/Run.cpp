@@ -120,11 +120,14 @@ int BarcodeRow(const BarcodeSymbology* row) {
   return row ? row->index : -1;
 }
 
+// The computer's first Ethernet adapter as the window shows it: 0.0.0.0 without one.
 nlohmann::json HostJson() {
   CHostAdapter adapter;
   adapter.Refresh();
-  return {
-      {"adapter", adapter.adapterName()}, {"address", adapter.address()}, {"mask", adapter.mask()}};
+  const auto or0 = [](const std::string& dotted) { return dotted.empty() ? "0.0.0.0" : dotted; };
+  return {{"adapter", adapter.adapterName()},
+          {"address", or0(adapter.address())},
+          {"mask", or0(adapter.mask())}};
 }
 
 nlohmann::json PortsJson(std::string* error) {
@@ -216,10 +219,12 @@ Result Run(const Job& job, const RunOptions& options) {
   switch (job.verb) {
     case Verb::Host:
       result.data = HostJson();
-      if (options.printAsTold && options.out)
-        *options.out << result.data["adapter"].get<std::string>() << " "
+      if (options.printAsTold && options.out) {
+        const std::string name = result.data["adapter"].get<std::string>();
+        *options.out << (name.empty() ? "-" : name) << " "
                      << result.data["address"].get<std::string>() << " "
                      << result.data["mask"].get<std::string>() << std::endl;
+      }
       break;
     case Verb::Ports: {
       std::string why;
