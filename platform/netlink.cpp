@@ -12,9 +12,9 @@
 #include <sys/socket.h>
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
+
+#include "platform/net_sysfs.h"
 
 namespace platform {
 namespace {
@@ -77,13 +77,6 @@ RtAddrPtr MakeAddress(int ifindex, const Ipv4Bytes& address, int prefixLength, s
   return addr;
 }
 
-bool IsWireless(const std::string& sysClassNet, const char* name) {
-  std::error_code ec;
-  const std::filesystem::path dir = std::filesystem::path(sysClassNet) / name;
-  return std::filesystem::exists(dir / "wireless", ec) ||
-         std::filesystem::exists(dir / "phy80211", ec);
-}
-
 }  // namespace
 
 void Netlink::SockDeleter::operator()(nl_sock* sock) const {
@@ -121,8 +114,10 @@ bool Netlink::ListLinks(std::vector<NetLinkInfo>* links, std::string* error) con
     info.name = name ? name : "";
     info.arpType = rtnl_link_get_arptype(link);
     info.loopback = (rtnl_link_get_flags(link) & IFF_LOOPBACK) != 0;
-    info.wireless = name && IsWireless(sysClassNet_, name);
+    info.wireless = NetLinkIsWireless(sysClassNet_, info.name);
     info.up = (rtnl_link_get_flags(link) & IFF_UP) != 0;
+    if (const char* kind = rtnl_link_get_type(link)) info.kind = kind;
+    info.hasDevice = NetLinkHasDevice(sysClassNet_, info.name);
     links->push_back(std::move(info));
   }
   return true;
@@ -146,6 +141,7 @@ bool Netlink::ListIpv4Addresses(int ifindex, std::vector<NetAddressInfo>* addres
     if (const char* label = rtnl_addr_get_label(addr)) info.label = label;
     // 0xFFFFFFFF is the kernel's "forever".
     info.finiteLifetime = rtnl_addr_get_valid_lifetime(addr) != 0xFFFFFFFFu;
+    info.createdHundredths = rtnl_addr_get_create_time(addr);
     addresses->push_back(info);
   }
   return true;
@@ -195,9 +191,18 @@ Netlink::AddResult Netlink::AddIpv4Address(int ifindex, const Ipv4Bytes& address
 
 bool Netlink::DeleteIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
                                 std::string* error) const {
+  return DeleteIpv4Address(ifindex, address, prefixLength, std::string(), error);
+}
+
+bool Netlink::DeleteIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
+                                const std::string& label, std::string* error) const {
   if (!ok()) return Fail(error, openError_);
   RtAddrPtr addr = MakeAddress(ifindex, address, prefixLength, error);
   if (!addr) return false;
+  if (!label.empty()) {
+    int rc = rtnl_addr_set_label(addr.get(), label.c_str());
+    if (rc < 0) return Fail(error, "setting the address label", rc);
+  }
   int rc = rtnl_addr_delete(sock_.get(), addr.get(), 0);
   if (rc < 0) return Fail(error, "deleting the address", rc);
   return true;

@@ -21,16 +21,19 @@ struct NetLinkInfo {
   std::string name;
   unsigned arpType = 0;  // ARPHRD_* of the link: 1 is Ethernet
   bool loopback = false;
-  bool wireless = false;  // the link has an 802.11 side (sysfs "wireless" or "phy80211")
-  bool up = false;        // administratively up (IFF_UP)
+  bool wireless = false;   // the link has an 802.11 side (sysfs "wireless" or "phy80211")
+  bool up = false;         // administratively up (IFF_UP)
+  std::string kind;        // the link's kind ("bridge", "veth", ...); empty for a plain card
+  bool hasDevice = false;  // a device on a bus lies behind it (sysfs "device")
 };
 
 struct NetAddressInfo {
   int ifindex = 0;
   Ipv4Bytes address{};
   int prefixLength = 0;
-  std::string label;            // IFA_LABEL: the link's name unless the adder chose another
-  bool finiteLifetime = false;  // the kernel removes the address when its lifetime ends
+  std::string label;                    // IFA_LABEL: the link's name unless the adder chose another
+  bool finiteLifetime = false;          // the kernel removes the address when its lifetime ends
+  std::uint32_t createdHundredths = 0;  // when it was added, 1/100 s since boot
 };
 
 // How an address is added: a label that marks who added it (at most 15 characters; empty keeps
@@ -73,6 +76,10 @@ class Netlink {
                            const NetAddressOptions& options, std::string* error) const;
   bool DeleteIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
                          std::string* error) const;
+  // The same, for an address that carries this label only: the label is part of the request, so
+  // the kernel never deletes an address of the same value that someone else configured.
+  bool DeleteIpv4Address(int ifindex, const Ipv4Bytes& address, int prefixLength,
+                         const std::string& label, std::string* error) const;
   // Every IPv4 neighbour row of every link, in the kernel's order.
   bool ListIpv4Neighbours(std::vector<NetNeighbourInfo>* rows, std::string* error) const;
   // Deletes the learned IPv4 neighbours of one link; permanent and no-ARP rows stay.

@@ -35,9 +35,8 @@ std::vector<std::string> ClassMembers(const std::string& cls, Keep keep) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (keep(it->path())) names.push_back(it->path().filename().string());
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return NaturalLess(a, b);
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
   return names;
 }
 
@@ -73,9 +72,8 @@ std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error) {
     ports.push_back(Describe(PortListKind::Serial, name, dev / name));
   for (const std::string& name : ClassMembers("printer", [](const fs::path&) { return true; }))
     ports.push_back(Describe(PortListKind::Parallel, name, dev / name));
-  for (const std::string& name : ClassMembers("usbmisc", [](const fs::path& p) {
-         return p.filename().string().rfind("lp", 0) == 0;
-       }))
+  for (const std::string& name : ClassMembers(
+           "usbmisc", [](const fs::path& p) { return p.filename().string().rfind("lp", 0) == 0; }))
     ports.push_back(Describe(PortListKind::UsbPrinter, name, dev / "usb" / name));
   return ports;
 }

@@ -13,13 +13,14 @@ enum class PortListKind { Serial, Parallel, UsbPrinter };
 
 struct ListedPort {
   PortListKind kind = PortListKind::Serial;
-  std::string name;   // "ttyS0", "ttyUSB0", "lp0"
-  std::string node;   // "/dev/ttyS0", "/dev/usb/lp0"
-  std::string group;  // owner group of the node ("dialout", "lp"); empty when it has no node
+  std::string name;      // "ttyS0", "ttyUSB0", "lp0"
+  std::string node;      // "/dev/ttyS0", "/dev/usb/lp0"
+  std::string group;     // owner group of the node ("dialout", "lp"); empty when it has no node
   bool mayOpen = false;  // this process may open the node for writing now
 };
 
-// Serial lines (ttys with a device behind them; no virtual console, no /dev/console), then
+// Serial lines (ttys with a device behind them; no virtual console, no /dev/console, and no pty:
+// a pty is another program's terminal or a virtual printer's end, opened by its path), then
 // parallel printer ports, then USB printer nodes, each in natural order of the names. A class the
 // kernel does not have is no error; nothing (with *error) when sysfs cannot be read at all.
 std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tillora/shell/DrawerSetDlg.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/shell/AboutDlg.h"
 #include "tillora/shell/BaudRateDlg.h"
+#include "tillora/shell/DrawerSetDlg.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 

@@ -6,9 +6,9 @@
 #include "tests/commands/deliver_fixture.h"
 #include "tests/support/netns.h"
 #include "tests/support/temp_dir.h"
-#include "tillora/shell/DeliverCommand.h"
 #include "tillora/links/PortLink.h"
 #include "tillora/resources/ids.h"
+#include "tillora/shell/DeliverCommand.h"
 
 using namespace tillora;
 

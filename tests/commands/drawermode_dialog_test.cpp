@@ -18,10 +18,10 @@
 #include "tests/support/modal_hook.h"
 #include "tests/support/netns.h"
 #include "tests/support/sim_process.h"
-#include "tillora/shell/DrawerSetDlg.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
 #include "tillora/resources/templates.h"
+#include "tillora/shell/DrawerSetDlg.h"
 #include "tillora/shell/PosApp.h"
 #include "tillora/window/PosDlg.h"
 

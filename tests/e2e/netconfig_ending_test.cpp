@@ -309,4 +309,31 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   EXPECT_EQ(ComputerState(), before_);
 }
 
+// The address next to the printer is a PC's already: the helper hears it answer and refuses, the
+// window says so in a box of its own, and the computer and the printer are left as they were.
+TEST_F(NetConfigWithoutRight, AnAddressInUseIsRefusedInItsOwnBox) {
+  unsetenv(kNetHelperVariable);
+  ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
+  ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.8/24")) << cable_->error();  // the PC
+  StartPrinter();
+  testcap::WithoutCapability dropped(CAP_NET_ADMIN);
+  ASSERT_TRUE(dropped.ok());
+  for (int language : {1, 0}) {
+    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
+    SCOPED_TRACE("language " + std::to_string(language));
+    dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 7));
+    dlg_->IpCtrl(IDC_NEW_IP).SetAddress(Addr(10, 1, 2, 41));
+    const auto boxes = Click(IDC_SET_IP);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_NE(boxes[0].text.find(language ? "answered for the address" : "应答了该地址"),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("192.168.5.8 is in use"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(ComputerState(), before_);
+    EXPECT_EQ(IpOut({"-4", "neigh", "show", "192.168.5.8"}), "");
+    EXPECT_EQ(Accepted(), 0u) << "the reset went on";
+  }
+}
+
 }  // namespace

@@ -16,7 +16,17 @@ constexpr unsigned kIeee80211 = 801;
 
 ha::LinkRow Link(int index, const char* name, unsigned type, bool loopback = false,
                  bool wireless = false, bool up = true) {
-  return {index, name, type, loopback, wireless, up};
+  return {index, name, type, loopback, wireless, up, "", false};
+}
+
+// A network card: a device behind it and no link kind.
+ha::LinkRow Card(int index, const char* name, bool up = true) {
+  return {index, name, kEther, false, false, up, "", true};
+}
+
+// A virtual Ethernet-type link of the given kind.
+ha::LinkRow Virtual(int index, const char* name, const char* kind) {
+  return {index, name, kEther, false, false, true, kind, false};
 }
 
 TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
@@ -43,6 +53,42 @@ TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
        {Link(1, "lo", kLoopback, true), Link(2, "tun0", kNone)},
        nullptr},
       {"no links at all", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto chosen = ha::ChooseAdapter(c.links);
+    if (c.expected) {
+      ASSERT_TRUE(chosen.has_value()) << c.what;
+      EXPECT_EQ(chosen->name, c.expected) << c.what;
+    } else {
+      EXPECT_FALSE(chosen.has_value()) << c.what;
+    }
+  }
+}
+
+TEST(ChooseAdapter, ARealCardBeforeEveryVirtualLink) {
+  struct Case {
+    const char* what;
+    std::vector<ha::LinkRow> links;
+    const char* expected;  // nullptr: no adapter
+  };
+  const Case cases[] = {
+      {"a bridge with a lower index than the card",
+       {Virtual(2, "br0", "bridge"), Card(3, "enp3s0")},
+       "enp3s0"},
+      {"a container's veth, a VXLAN, a tap and a macvlan before the card",
+       {Virtual(2, "veth1a2b", "veth"), Virtual(3, "vxlan0", "vxlan"), Virtual(4, "tap0", "tun"),
+        Virtual(5, "macvlan0", "macvlan"), Card(9, "eno1")},
+       "eno1"},
+      {"a device behind a link of some kind is no plain card",
+       {{2, "bond0", kEther, false, false, true, "bond", true}, Card(6, "eth1")},
+       "eth1"},
+      {"two cards: the lower index", {Card(7, "eth1"), Card(4, "eth0")}, "eth0"},
+      {"a switched-off card: still never a virtual link",
+       {Virtual(2, "docker0", "bridge"), Card(3, "eth0", false)},
+       nullptr},
+      {"no card at all (a network namespace): the first virtual one",
+       {Virtual(5, "vh1", "veth"), Virtual(3, "vh0", "veth")},
+       "vh0"},
   };
   for (const Case& c : cases) {
     const auto chosen = ha::ChooseAdapter(c.links);
@@ -172,17 +218,42 @@ TEST(ArpRows, FirstRowByAddressAndIdBytesAtTheEnd) {
 }
 
 TEST(HostAdapterLogic, TemporaryMarkNeedsTheLabelAndAFiniteLifetime) {
-  EXPECT_EQ(ha::TemporaryLabel("eth0"), "eth0:tq");
-  // Cut so that the label fits the kernel's 15 characters.
-  EXPECT_EQ(ha::TemporaryLabel("enx0123456789ab"), "enx012345678:tq");
+  EXPECT_EQ(ha::TemporaryLabel("eth0", 4711), "eth0:tq4711");
+  // Cut so that the label with the owner fits the kernel's 15 characters.
+  EXPECT_EQ(ha::TemporaryLabel("enx0123456789ab", 12345), "enx0123:tq12345");
+  EXPECT_EQ(ha::TemporaryLabel("enx0123456789ab", 4194304), "enx01:tq4194304");
+  EXPECT_TRUE(ha::IsTemporaryMark("eth0:tq4711", true, "eth0"));
+  EXPECT_EQ(ha::ReadTemporaryMark("eth0:tq4711", true, "eth0").owner, 4711);
+  EXPECT_EQ(ha::ReadTemporaryMark("enx0123:tq12345", true, "enx0123456789ab").owner, 12345);
+  // An earlier version's mark: marked, owner unknown.
   EXPECT_TRUE(ha::IsTemporaryMark("eth0:tq", true, "eth0"));
-  EXPECT_FALSE(ha::IsTemporaryMark("eth0:tq", false, "eth0"));  // permanent: someone else's
+  EXPECT_EQ(ha::ReadTemporaryMark("eth0:tq", true, "eth0").owner, 0);
+  EXPECT_FALSE(ha::IsTemporaryMark("eth0:tq4711", false, "eth0"));  // permanent: someone else's
+  EXPECT_FALSE(ha::IsTemporaryMark("eth0:tq", false, "eth0"));
   EXPECT_FALSE(ha::IsTemporaryMark("eth0", true, "eth0"));
   EXPECT_FALSE(ha::IsTemporaryMark("eth1:tq", true, "eth0"));
+  EXPECT_FALSE(ha::IsTemporaryMark("eth1:tq4711", true, "eth0"));
+  EXPECT_FALSE(ha::IsTemporaryMark("eth0:tq04711", true, "eth0"));
+  EXPECT_FALSE(ha::IsTemporaryMark("eth0:tq47x1", true, "eth0"));
+  EXPECT_FALSE(ha::IsTemporaryMark("et:tq4711", true, "eth0"));
   // A marked address is never the adapter's own.
   const auto own = ha::FirstOwnAddress({{0x0A090001, 24, true}, {0x0A01021E, 24, false}}, {});
   ASSERT_TRUE(own.has_value());
   EXPECT_EQ(own->address, 0x0A01021Eu);
+}
+
+TEST(HostAdapterLogic, AnOwnerRunsOnlyWhenItStartedBeforeTheAddress) {
+  // Hundredths since boot: the address was added at 5000.
+  EXPECT_FALSE(ha::OwnerMayBeRunning(std::nullopt, 0, 5000));  // no process holds the pid
+  EXPECT_TRUE(ha::OwnerMayBeRunning(4000, 0, 5000));
+  // The address clock lags the start-time clock by tenths of a second.
+  EXPECT_TRUE(ha::OwnerMayBeRunning(5040, 0, 5000));
+  EXPECT_TRUE(ha::OwnerMayBeRunning(5300, 0, 5000));
+  EXPECT_FALSE(ha::OwnerMayBeRunning(5301, 0, 5000));  // the pid taken again later
+  EXPECT_FALSE(ha::OwnerMayBeRunning(90000, 0, 5000));
+  // Start times count a suspend, address times do not: the owner that started at 4000 of the
+  // address clock shows 4000 + 3000 after 30 s suspended.
+  EXPECT_TRUE(ha::OwnerMayBeRunning(7000, 3000, 5000));
 }
 
 TEST(HostAdapterLogic, BroadcastUnderAPrefix) {

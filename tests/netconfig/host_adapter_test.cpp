@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -322,6 +323,32 @@ TEST_F(HostAdapterTest, ALeftoverOfAnEarlierRunIsRemovedAndNothingElse) {
   CHostAdapter adapter;
   EXPECT_EQ(AddressesAndRoutes(), before);
   EXPECT_EQ(adapter.address(), "192.168.10.2");
+}
+
+TEST_F(HostAdapterTest, AnotherRunningProgramsAddressIsNoLeftover) {
+  const std::string before = AddressesAndRoutes();
+  CHostAdapter first;
+  ASSERT_TRUE(first.SetAddressText("10.1.2.31")) << first.lastError();
+  const std::string held = AddressesAndRoutes();
+  // A second window or a command line starting while the first is in the middle of a procedure.
+  const pid_t second = fork();
+  if (second == 0) {
+    CHostAdapter adapter;
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_EQ(AddressesAndRoutes(), held) << "the second program took the first one's address";
+  // What a program that has ended left goes at the next start.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, &status, 0);
+  Ip({"addr", "add", "10.9.0.1/24", "dev", "vh0", "label", "vh0:tq" + std::to_string(gone),
+      "valid_lft", "60", "preferred_lft", "60"});
+  { CHostAdapter third; }
+  EXPECT_EQ(AddressesAndRoutes(), held);
+  ASSERT_TRUE(first.SetAddressValue(kOwn));
+  EXPECT_EQ(AddressesAndRoutes(), before);
 }
 
 TEST_F(HostAdapterTest, AnAddressTheAdapterAlreadyHasIsNeverRemoved) {

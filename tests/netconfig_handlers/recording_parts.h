@@ -55,7 +55,9 @@ class RecordingHost : public ConfigHost {
     return true;
   }
   bool IsInSubnet(std::uint32_t address) override { return (address & mask) == (own & mask); }
-  bool SameSubnet(std::uint32_t x, std::uint32_t y) const override { return (x & mask) == (y & mask); }
+  bool SameSubnet(std::uint32_t x, std::uint32_t y) const override {
+    return (x & mask) == (y & mask);
+  }
   bool SetAddressValue(std::uint32_t address) override {
     events_.push_back("set-value " + Dotted(address));
     return Allowed() && (address != own || giveBackError.empty());
@@ -81,14 +83,17 @@ class RecordingHost : public ConfigHost {
     events_.push_back("flush-arp-for " + Dotted(address));
     return Allowed();
   }
-  bool ArpEntryMatches(std::uint32_t address, const std::array<std::uint8_t, 4>& id) const override {
+  bool ArpEntryMatches(std::uint32_t address,
+                       const std::array<std::uint8_t, 4>& id) const override {
     events_.push_back("arp-matches " + Dotted(address) + " " +
                       ToHex(Bytes{id[0], id[1], id[2], id[3]}));
     return idConfirmed.count(address) != 0;
   }
   bool MayChangeNetwork() const override { return mayChange; }
   // A temporary address takes the adapter's own prefix.
-  bool IsSubnetBroadcast(std::uint32_t address) const override { return (address & ~mask) == ~mask; }
+  bool IsSubnetBroadcast(std::uint32_t address) const override {
+    return (address & ~mask) == ~mask;
+  }
   const std::string& lastError() const override {
     return refused_.empty() ? giveBackError : refused_;
   }

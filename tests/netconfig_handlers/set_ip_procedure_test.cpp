@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/netconfig_handlers/procedure_fixture.h"
-#include "tillora/shell/NetconfigHandlers.h"
 #include "tillora/protocol/NetConfig.h"
 #include "tillora/resources/InterfaceLanguage.h"
 #include "tillora/resources/ids.h"
+#include "tillora/shell/NetconfigHandlers.h"
 
 using namespace tillora;
 

@@ -41,8 +41,8 @@ Outcome KickDrawer(const CommandRequest& request, Report& report, const CommandS
 Outcome PrintBarcode(const BarcodeRequest& request, Report& report, const CommandSide& side);
 // GS h.
 Outcome SetBarHeight(const BarHeightRequest& request, Report& report, const CommandSide& side);
-// The Traditional Chinese test page in one write. A link that cannot be made is not told (the
-// page is then simply not printed; the outcome still says Failed).
+// The Traditional Chinese test page in one write. A link that cannot be made (or a blank address)
+// is told only when the request asks for it; the outcome says Failed (BadInput) either way.
 Outcome PrintTestPage(const TestPageRequest& request, Report& report, const CommandSide& side);
 // ESC US U m.
 Outcome SetDrawerMode(const DrawerModeRequest& request, Report& report, const CommandSide& side);

@@ -26,10 +26,10 @@ Outcome PrintBarcode(const BarcodeRequest& request, Report& report, const Comman
     report.Tell(Said(Severity::Warning, Title("Warning"), msg::kBarcodeTooLong));
     return Outcome::BadInput;
   }
-  return Deliver(request.port,
-                 {BuildBarcodeCommand(row.type, data),
-                  BuildBarcodeTextLine(row.label, ShownData(row, data))},
-                 kAfterBarcodeMs, report, side);
+  return Deliver(
+      request.port,
+      {BuildBarcodeCommand(row.type, data), BuildBarcodeTextLine(row.label, ShownData(row, data))},
+      kAfterBarcodeMs, report, side);
 }
 
 }  // namespace tillora

@@ -17,7 +17,8 @@ constexpr unsigned kAfterJobMs = 10;
 constexpr unsigned kAfterPrintMs = 100;
 
 // How many jobs go out. A count outside the range sends none: the window then holds the rejected
-// number (a huge one kept at the largest 32-bit value), and that many jobs would hold it for months.
+// number (a huge one kept at the largest 32-bit value), and that many jobs would hold it for
+// months.
 std::int32_t JobsToSend(std::int32_t repeat) {
   return repeat >= kRepeatMin && repeat <= kRepeatMax ? repeat : 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tillora/hostnet/HelperRefusal.h"
+
 namespace tillora {
 
 class ConfigHost {
@@ -33,6 +35,8 @@ class ConfigHost {
   virtual bool IsSubnetBroadcast(std::uint32_t address) const = 0;
   // The system's words for the last failure; empty when the last call succeeded.
   virtual const std::string& lastError() const = 0;
+  // Why the network helper refused the last address change or flush; None when it did not.
+  virtual hostadapter::Refusal lastRefusal() const { return hostadapter::Refusal::None; }
 };
 
 }  // namespace tillora

@@ -11,6 +11,7 @@
 #include "platform/capability.h"
 #include "platform/net_helper_client.h"
 #include "platform/netlink.h"
+#include "platform/process_start.h"
 #include "tillora/hostnet/HostAdapterGiveBack.h"
 
 namespace tillora {
@@ -40,10 +41,6 @@ std::string Cidr(std::uint32_t address, int prefixLength) {
   return hostadapter::FormatDotted(address) + "/" + std::to_string(prefixLength);
 }
 
-// An adapter without a prefix of its own would give the temporary address a /0 prefix route,
-// which would take every destination away from the default route.
-constexpr int kFallbackPrefixLength = 24;
-
 }  // namespace
 
 CHostAdapter::CHostAdapter() : CHostAdapter("/sys/class/net") {}
@@ -65,8 +62,7 @@ unsigned CHostAdapter::TemporaryLifetimeSeconds() {
 }
 
 bool CHostAdapter::IsSubnetBroadcast(std::uint32_t address) const {
-  return hostadapter::IsBroadcastUnder(address,
-                                       m_prefixLength > 0 ? m_prefixLength : kFallbackPrefixLength);
+  return hostadapter::IsBroadcastUnder(address, TemporaryPrefix());
 }
 
 bool CHostAdapter::MayChangeNetwork() const {
@@ -89,7 +85,7 @@ platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, i
     // Marked as ours and with a lifetime: the kernel removes it even if this program is killed,
     // and the next run recognises it without ever taking an address someone else configured.
     platform::NetAddressOptions options;
-    options.label = hostadapter::TemporaryLabel(m_adapterName);
+    options.label = hostadapter::TemporaryLabel(m_adapterName, static_cast<long>(getpid()));
     options.lifetimeSeconds = TemporaryLifetimeSeconds();
     return m_nl->AddIpv4Address(m_ifindex, BytesOf(address), prefixLength, options, error);
   }
@@ -100,29 +96,55 @@ platform::Netlink::AddResult CHostAdapter::AddTemporary(std::uint32_t address, i
       if (ValueOf(a.address) == address) return platform::Netlink::AddResult::AlreadyPresent;
     }
   }
-  return m_helper->Run({"add", m_adapterName, Cidr(address, prefixLength),
-                        std::to_string(TemporaryLifetimeSeconds())},
-                       error)
+  return RunHelper({"add", m_adapterName, Cidr(address, prefixLength),
+                    std::to_string(TemporaryLifetimeSeconds())},
+                   error)
              ? platform::Netlink::AddResult::Added
              : platform::Netlink::AddResult::Failed;
 }
 
+bool CHostAdapter::RunHelper(const std::vector<std::string>& args, std::string* error) const {
+  if (m_helper->Run(args, error)) return true;
+  if (error) m_lastRefusal = hostadapter::ReadRefusal(*error, error);
+  return false;
+}
+
+int CHostAdapter::TemporaryPrefix() const {
+  return m_prefixLength > 0 ? m_prefixLength : hostadapter::kFallbackPrefixLength;
+}
+
 bool CHostAdapter::DeleteTemporary(std::int32_t ifindex, const std::string& ifname,
                                    std::uint32_t address, int prefixLength,
-                                   std::string* error) const {
-  if (!UseHelper()) return m_nl->DeleteIpv4Address(ifindex, BytesOf(address), prefixLength, error);
-  return m_helper->Run({"remove", ifname, Cidr(address, prefixLength)}, error);
+                                   const std::string& label, std::string* error) const {
+  if (!UseHelper()) {
+    return m_nl->DeleteIpv4Address(ifindex, BytesOf(address), prefixLength, label, error);
+  }
+  return RunHelper({"remove", ifname, Cidr(address, prefixLength)}, error);
 }
 
 void CHostAdapter::RemoveLeftovers() {
   if (!m_nl || m_adapterName.empty()) return;
   std::vector<platform::NetAddressInfo> present;
   if (!m_nl->ListIpv4Addresses(m_ifindex, &present, nullptr)) return;
+  const std::uint64_t suspended = platform::SuspendedHundredths();
   for (const auto& a : present) {
-    if (!hostadapter::IsTemporaryMark(a.label, a.finiteLifetime, m_adapterName)) continue;
+    const auto mark = hostadapter::ReadTemporaryMark(a.label, a.finiteLifetime, m_adapterName);
+    if (!mark.marked) continue;
+    // Another window or a command line in the middle of a procedure: its address, not a leftover.
+    if (mark.owner != 0 &&
+        hostadapter::OwnerMayBeRunning(platform::ProcessStartHundredths(mark.owner), suspended,
+                                       a.createdHundredths)) {
+      continue;
+    }
+    if (std::any_of(m_added.begin(), m_added.end(), [&](const AddedAddress& t) {
+          return t.address == ValueOf(a.address) && t.ifindex == m_ifindex;
+        })) {
+      continue;  // held by this object: given back by it
+    }
     std::lock_guard<std::mutex> lock(giveback::Lock());
     std::string error;
-    if (!DeleteTemporary(m_ifindex, m_adapterName, ValueOf(a.address), a.prefixLength, &error)) {
+    if (!DeleteTemporary(m_ifindex, m_adapterName, ValueOf(a.address), a.prefixLength, a.label,
+                         &error)) {
       m_lastError = "removing the temporary address " +
                     hostadapter::FormatDotted(ValueOf(a.address)) + " of an earlier run: " + error;
     }
@@ -140,7 +162,8 @@ bool CHostAdapter::Refresh() {
   if (!m_nl->ListLinks(&links, &m_lastError)) return true;
   std::vector<hostadapter::LinkRow> rows;
   for (const auto& link : links) {
-    rows.push_back({link.index, link.name, link.arpType, link.loopback, link.wireless, link.up});
+    rows.push_back({link.index, link.name, link.arpType, link.loopback, link.wireless, link.up,
+                    link.kind, link.hasDevice});
   }
   const auto chosen = hostadapter::ChooseAdapter(rows);
   if (!chosen) return true;
@@ -224,9 +247,13 @@ bool CHostAdapter::GiveAddress(std::uint32_t address) {
   for (const auto& t : m_added) {
     if (t.address == address && t.ifindex == m_ifindex) return true;  // already given
   }
+  m_lastRefusal = hostadapter::Refusal::None;
   if (!RemoveTemporaryAddresses()) return false;
+  // One temporary address at a time on the adapter: what an ended run left goes first.
+  RemoveLeftovers();
+  m_lastRefusal = hostadapter::Refusal::None;
 
-  const int prefix = m_prefixLength > 0 ? m_prefixLength : kFallbackPrefixLength;
+  const int prefix = TemporaryPrefix();
   if (IsSubnetBroadcast(address)) {
     m_lastError = hostadapter::FormatDotted(address) + " is the broadcast address of its /" +
                   std::to_string(prefix) + " subnet: no connection can be made from it";
@@ -257,11 +284,13 @@ bool CHostAdapter::GiveAddress(std::uint32_t address) {
 
 bool CHostAdapter::RemoveTemporaryAddresses() {
   if (!m_nl) return m_added.empty();
+  m_lastRefusal = hostadapter::Refusal::None;
   bool allRemoved = true;
   std::lock_guard<std::mutex> lock(giveback::Lock());
   for (auto it = m_added.begin(); it != m_added.end();) {
     std::string error;
-    bool removed = DeleteTemporary(it->ifindex, it->ifname, it->address, it->prefixLength, &error);
+    bool removed = DeleteTemporary(it->ifindex, it->ifname, it->address, it->prefixLength,
+                                   hostadapter::TemporaryLabel(it->ifname, getpid()), &error);
     if (!removed) {
       // Gone already (the link itself may have gone): nothing is left to remove.
       std::vector<platform::NetAddressInfo> present;
@@ -311,7 +340,7 @@ bool CHostAdapter::FlushInterfaceArp(std::int32_t ifindex) const {
   std::vector<platform::NetLinkInfo> links;
   if (!m_nl->ListLinks(&links, &m_lastError)) return false;
   for (const auto& l : links) {
-    if (l.index == ifindex) return m_helper->Run({"flush-arp", l.name}, &m_lastError);
+    if (l.index == ifindex) return RunHelper({"flush-arp", l.name}, &m_lastError);
   }
   m_lastError = "no interface has index " + std::to_string(ifindex);
   return false;

@@ -1,9 +1,10 @@
 // The computer's first Ethernet adapter: its IPv4 address and mask, a temporary second address,
 // and the kernel's IPv4 neighbour (ARP) table.
 //
-// The adapter is the link with the lowest index whose type is Ethernet and that is neither
-// loopback nor wireless. Its address is the first IPv4 address the kernel lists for it that this
-// object did not add itself, so a temporary address never shows as the computer's own.
+// The adapter is the one hostadapter::ChooseAdapter takes: a wired Ethernet card before any
+// virtual link (the network helper applies the same rule). Its address is the first IPv4 address
+// the kernel lists for it that this object did not add itself, so a temporary address never shows
+// as the computer's own.
 //
 // Address changes are additive: giving the adapter another address adds it beside the adapter's
 // own, with the own prefix length (the kernel adds the prefix route with it, so hosts of that
@@ -12,11 +13,12 @@
 // adapter's own addresses and routes are never touched, and the destructor removes whatever
 // temporary address is still there.
 //
-// A temporary address carries the label IFNAME:tq and a finite lifetime, so that the kernel
-// removes it by itself when the program is killed before giving it back, and the next
-// construction recognises and removes one left over from an earlier run. An address without that
-// mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal thread
-// give the addresses back when the program is told to end.
+// A temporary address carries the label IFNAME:tqPID (PID: the process that added it) and a
+// finite lifetime, so that the kernel removes it by itself when the program is killed before
+// giving it back, and the next construction recognises and removes one left over from a run
+// that has ended; the address of another process that is still running stays. An address
+// without the mark is never removed. The process-wide record in HostAdapterGiveBack.h lets a signal
+// thread give the addresses back when the program is told to end.
 //
 // Address values have the first dotted field in the most significant byte.
 #pragma once
@@ -29,6 +31,7 @@
 
 #include "platform/netlink.h"
 #include "tillora/hostnet/ConfigHost.h"
+#include "tillora/hostnet/HelperRefusal.h"
 #include "tillora/hostnet/HostAdapterLogic.h"
 
 namespace platform {
@@ -103,6 +106,8 @@ class CHostAdapter final : public ConfigHost {
   static unsigned TemporaryLifetimeSeconds();
   // Words for the last failure of a system call; empty when the last one succeeded.
   const std::string& lastError() const override { return m_lastError; }
+  // Why the network helper refused the last address change or flush (None: it did not).
+  hostadapter::Refusal lastRefusal() const override { return m_lastRefusal; }
 
  private:
   bool GiveAddress(std::uint32_t address);
@@ -113,7 +118,10 @@ class CHostAdapter final : public ConfigHost {
   platform::Netlink::AddResult AddTemporary(std::uint32_t address, int prefixLength,
                                             std::string* error);
   bool DeleteTemporary(std::int32_t ifindex, const std::string& ifname, std::uint32_t address,
-                       int prefixLength, std::string* error) const;
+                       int prefixLength, const std::string& label, std::string* error) const;
+  // One request to the helper; a refusal is kept in m_lastRefusal and *error gets its words.
+  bool RunHelper(const std::vector<std::string>& args, std::string* error) const;
+  int TemporaryPrefix() const;
   bool ReadArpTable(std::vector<hostadapter::ArpRow>* rows) const;
 
   std::unique_ptr<platform::Netlink> m_nl;  // none when the socket could not be opened
@@ -132,6 +140,7 @@ class CHostAdapter final : public ConfigHost {
   };
   std::vector<AddedAddress> m_added;  // what the destructor and the give-back remove
   mutable std::string m_lastError;
+  mutable hostadapter::Refusal m_lastRefusal = hostadapter::Refusal::None;
 };
 
 }  // namespace tillora

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/net_helper_client.h"
+#include "tillora/hostnet/HostAdapterLogic.h"
 
 namespace tillora {
 
@@ -43,7 +44,8 @@ sigset_t EndingSignals() {
     platform::Netlink nl;
     for (const Held& h : Records()) {
       if (h.helper.empty()) {
-        nl.DeleteIpv4Address(h.ifindex, h.address, h.prefixLength, nullptr);
+        nl.DeleteIpv4Address(h.ifindex, h.address, h.prefixLength,
+                             hostadapter::TemporaryLabel(h.ifname, getpid()), nullptr);
       } else {
         const auto& a = h.address;
         platform::NetHelperClient(h.helper).Run(

@@ -56,12 +56,23 @@ bool BytesInSubnet(const Bytes4& a, const Bytes4& m, const Bytes4& b) {
 }  // namespace
 
 std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links) {
+  auto isCard = [](const LinkRow& link) { return link.kind.empty() && link.hasDevice; };
+  bool anyCard = false;
+  for (const LinkRow& link : links) {
+    if (link.linkType != kLinkTypeEthernet || link.loopback || link.wireless) continue;
+    if (isCard(link)) anyCard = true;
+  }
   std::optional<LinkRow> best;
   for (const LinkRow& link : links) {
     if (link.linkType != kLinkTypeEthernet || link.loopback || link.wireless || !link.up) continue;
+    if (anyCard && !isCard(link)) continue;
     if (!best || link.index < best->index) best = link;
   }
   return best;
+}
+
+int TemporaryPrefixLength(const std::optional<AddressRow>& own) {
+  return own && own->prefixLength > 0 ? own->prefixLength : kFallbackPrefixLength;
 }
 
 std::optional<AddressRow> FirstOwnAddress(const std::vector<AddressRow>& addresses,
@@ -73,12 +84,56 @@ std::optional<AddressRow> FirstOwnAddress(const std::vector<AddressRow>& address
   return std::nullopt;
 }
 
-std::string TemporaryLabel(const std::string& ifname) {
-  return ifname.substr(0, 12) + ":tq";
+namespace {
+
+constexpr std::size_t kLabelMax = 15;  // IFNAMSIZ less the terminator
+constexpr const char* kMark = ":tq";
+
+}  // namespace
+
+std::string TemporaryLabel(const std::string& ifname, long ownerPid) {
+  const std::string digits = std::to_string(ownerPid > 0 ? ownerPid : 0);
+  const std::size_t room = kLabelMax - 3 - std::min<std::size_t>(digits.size(), kLabelMax - 4);
+  return ifname.substr(0, room) + kMark + digits.substr(0, kLabelMax - 4);
+}
+
+TemporaryMark ReadTemporaryMark(const std::string& label, bool finiteLifetime,
+                                const std::string& ifname) {
+  TemporaryMark mark;
+  if (!finiteLifetime) return mark;
+  if (label == ifname.substr(0, 12) + kMark) {
+    mark.marked = true;
+    return mark;
+  }
+  const std::size_t at = label.rfind(kMark);
+  if (at == std::string::npos) return mark;
+  const std::string digits = label.substr(at + 3);
+  if (digits.empty() || digits.size() > 7 || digits[0] == '0') return mark;
+  long pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return mark;
+    pid = pid * 10 + (c - '0');
+  }
+  if (label != TemporaryLabel(ifname, pid)) return mark;
+  mark.marked = true;
+  mark.owner = pid;
+  return mark;
 }
 
 bool IsTemporaryMark(const std::string& label, bool finiteLifetime, const std::string& ifname) {
-  return finiteLifetime && label == TemporaryLabel(ifname);
+  return ReadTemporaryMark(label, finiteLifetime, ifname).marked;
+}
+
+bool OwnerMayBeRunning(const std::optional<std::uint64_t>& ownerStart, std::uint64_t suspendedSoFar,
+                       std::uint32_t addressCreated) {
+  if (!ownerStart) return false;
+  // The address's time comes from the kernel's tick counter, which may lag the clock of process
+  // start times by a few tenths (measured on a virtual machine): 3 s of slack. A pid is handed out
+  // again only after the whole range has been used, so a process that ended and a new one with
+  // its pid are never that close; a doubt keeps the address until its lifetime ends.
+  constexpr std::uint64_t kSlack = 300;
+  const std::uint64_t start = *ownerStart > suspendedSoFar ? *ownerStart - suspendedSoFar : 0;
+  return start <= std::uint64_t{addressCreated} + kSlack;
 }
 
 bool IsBroadcastUnder(std::uint32_t address, int prefixLength) {

@@ -24,7 +24,9 @@ struct LinkRow {
   unsigned linkType = 0;
   bool loopback = false;
   bool wireless = false;
-  bool up = true;  // a link switched off is a disabled adapter: the system lists none of those
+  bool up = true;    // a link switched off is a disabled adapter: the system lists none of those
+  std::string kind;  // the link's kind ("bridge", "vxlan", "tun", "macvlan", "veth", ...)
+  bool hasDevice = false;  // a card on a bus lies behind it
 };
 
 struct AddressRow {
@@ -48,21 +50,48 @@ struct Snapshot {
   int prefixLength = 0;
 };
 
-// The link with the lowest index whose type is Ethernet, that is neither loopback nor wireless,
-// and that is switched on; nullopt when there is none.
+// The adapter the program works on: among the links whose type is Ethernet and that are neither
+// loopback nor wireless, a real network card (a device behind it, no link kind) is taken before
+// any virtual one (bridge, VXLAN, tap, macvlan, veth): where a card exists, the switched-on card
+// with the lowest index, and never a virtual link, so that a bridge or a container's veth is not
+// taken on a computer that has a card. Only where no card exists at all (inside a network
+// namespace) the switched-on virtual link with the lowest index. nullopt when there is none.
+// The network helper decides with this same rule which interface it may change.
 std::optional<LinkRow> ChooseAdapter(const std::vector<LinkRow>& links);
+
+// The prefix length a temporary address gets on the adapter: the adapter's own, or 24 when it
+// has no address of its own (a /0 would take every destination away from the default route).
+inline constexpr int kFallbackPrefixLength = 24;
+int TemporaryPrefixLength(const std::optional<AddressRow>& own);
 
 // The adapter's first address (in the order given) that is neither marked temporary nor one of
 // `ignored`: addresses that this program added for a while are not the adapter's own.
 std::optional<AddressRow> FirstOwnAddress(const std::vector<AddressRow>& addresses,
                                           const std::vector<std::uint32_t>& ignored);
 
-// The label that marks an address this program added for a while: the interface's name (cut to
-// 12 characters) and ":tq", 15 characters at most as the kernel keeps them.
-std::string TemporaryLabel(const std::string& ifname);
-// An address is a temporary one of this program when it carries that label and a finite
-// lifetime; an address that someone else configured has neither.
+// The label that marks an address this program added for a while, and the process it belongs
+// to: the interface's name, ":tq" and the owner's pid in decimal, the name cut so that the whole
+// stays within the 15 characters the kernel keeps ("eth0:tq4711", "enp0s31:tq12345").
+std::string TemporaryLabel(const std::string& ifname, long ownerPid);
+// What a label says. A temporary address of this program carries such a label and a finite
+// lifetime; an address that someone else configured has neither. Earlier versions marked with
+// the name cut to 12 characters and ":tq" alone: such an address is marked, with no owner.
+struct TemporaryMark {
+  bool marked = false;
+  long owner = 0;  // 0: not said
+};
+TemporaryMark ReadTemporaryMark(const std::string& label, bool finiteLifetime,
+                                const std::string& ifname);
 bool IsTemporaryMark(const std::string& label, bool finiteLifetime, const std::string& ifname);
+
+// Whether the owner named in a mark may still be running: a process holds its pid and started no
+// later than the address was added, within 3 s (a pid taken again later belongs to a newer
+// process). Times in
+// hundredths of a second since boot; process start times count suspended time, address
+// timestamps do not, so the time suspended so far is taken off the start (a doubt keeps the
+// address, which the kernel removes when its lifetime ends).
+bool OwnerMayBeRunning(const std::optional<std::uint64_t>& ownerStart, std::uint64_t suspendedSoFar,
+                       std::uint32_t addressCreated);
 
 // Whether the address, given to an interface with this prefix length, would be the broadcast
 // address of its subnet: no connection can be made from it. Prefixes of 31 and 32 have none.

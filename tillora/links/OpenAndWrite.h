@@ -34,7 +34,7 @@ struct WriteSteps {
   std::function<void(LinkResult)> beforeClose = nullptr;
 };
 
-// What the USB printer's one opener at a time means for the window's kept link.
+// What the USB printer's one opener at a time means for a front-end's kept link.
 enum class KeptUsb {
   IfOpen,  // written through while it is open, else a fresh link of its own (commands)
   Always,  // always written through, opened first when it is closed, left open (text printing)

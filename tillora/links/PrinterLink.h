@@ -1,4 +1,4 @@
-// What every printer link offers: opened for the port the window chose, written to, closed.
+// What every printer link offers: opened for the chosen port, written to, closed.
 // CNetLink, CPortLink and CUsbLink are the kinds behind it.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace tillora {
 
-// The window's choices, as much as each kind needs to be opened: Enet the printer's address,
+// The port choice, as much as each kind needs to be opened: Enet the printer's address,
 // COM the port name and its rate, LPT the port name, USB nothing (the printer is found by its ids).
 struct PortChoice {
   PortKind kind = PortKind::Enet;

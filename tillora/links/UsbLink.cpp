@@ -58,7 +58,8 @@ bool CUsbLink::Open() {
 
 bool CUsbLink::Write(const void* bytes, std::size_t length) {
   if (!m_hDevice.valid()) return false;
-  if (platform::WriteAll(m_hDevice.get(), bytes, length, PrinterWriteDeadlineMs(length), &m_lastError))
+  if (platform::WriteAll(m_hDevice.get(), bytes, length, PrinterWriteDeadlineMs(length),
+                         &m_lastError))
     return true;
   Close();
   return false;

@@ -27,7 +27,7 @@ class CUsbLink final : public PrinterLink {
   bool IsDetached() const;
   bool Close() override;
   std::string LastError() const override { return m_lastError; }
-  // As a printer link: the window's choices play no part, the printer is found by its ids.
+  // As a printer link: the port choice plays no part, the printer is found by its ids.
   bool Open(const PortChoice&) override { return Open(); }
   std::int32_t index() const { return m_index; }
   // The match rule: characters 8 to 24 of the interface path are "vid_067b&pid_2305" exactly.

@@ -27,10 +27,10 @@ Outcome TestConnection(const ConnectTestRequest& request, Report& report, Config
     note = host.MayChangeNetwork() ? msg::kArpNotFlushed : msg::kArpNotFlushedNoRight;
     noteArgs = {flushProblem, kRightsSection};
   }
-  Message m = link.ConnectAddress(request.printer)
-                  ? Said(Severity::Information, Title("SUCCESS"), msg::kConnectSucceeded)
-                  : Said(Severity::Error, Title("Error"), msg::kConnectTestFailed, {},
-                         link.LastError());
+  Message m =
+      link.ConnectAddress(request.printer)
+          ? Said(Severity::Information, Title("SUCCESS"), msg::kConnectSucceeded)
+          : Said(Severity::Error, Title("Error"), msg::kConnectTestFailed, {}, link.LastError());
   m.note = note;
   m.noteArgs = std::move(noteArgs);
   report.Tell(m);

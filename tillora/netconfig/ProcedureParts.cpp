@@ -8,8 +8,8 @@
 namespace tillora {
 
 Message NoNetworkRight() {
-  return Said(Severity::Error, Title("Error"), msg::kNoNetworkRight, {kRightsSection},
-              "Operation not permitted");
+  // A check before any change, not a failed call: there is no system reason to pass on.
+  return Said(Severity::Error, Title("Error"), msg::kNoNetworkRight, {kRightsSection});
 }
 
 Message GiveBackFailed(const std::string& error) {

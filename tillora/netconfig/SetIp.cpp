@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "tillora/hostnet/ConfigHost.h"
 #include "tillora/links/ConfigLink.h"
+#include "tillora/netconfig/HelperRefusal.h"
 #include "tillora/netconfig/ProcedureParts.h"
 #include "tillora/netconfig/Procedures.h"
 #include "tillora/procedures/Tell.h"
@@ -75,6 +76,7 @@ class SetIpProcedure {
   ReachMode mode_ = ReachMode::Default;
   bool outside_ = false;         // the new address lies outside the computer's subnet
   bool giveBackFailed_ = false;  // a restore failed and was told: no success follows
+  bool refused_ = false;  // the helper refused the computer's address after the printer's new one
   Outcome outcome_ = Outcome::Failed;
 };
 
@@ -106,8 +108,10 @@ Outcome SetIpProcedure::Run() {
   if (ReachPrinter()) {
     SendNewAddress();
     MoveComputerToNewAddress();
-    WaitForPrinter();
-    Confirm();
+    if (!refused_) {
+      WaitForPrinter();
+      Confirm();
+    }
   }
 
   report_.Busy(false);
@@ -129,13 +133,18 @@ bool SetIpProcedure::ReachAtTypedAddress() {
   } else {
     mode_ = ReachMode::Temporary;
     const std::uint32_t next = printer_ + 1;
-    host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next);
+    if (!host_.SetAddressValue(host_.IsSubnetBroadcast(next) ? printer_ - 1 : next) &&
+        TellHelperRefusal(report_, host_)) {
+      return false;
+    }
     clock_.Sleep(kWaitAfterNeighbourAddressMs);
   }
   if (link_.ConnectAddress(printer_)) return true;
   const std::string atTyped = link_.LastError();
 
-  host_.SetAddressValue(kSeekDefaultAfterTypedAddress);
+  if (!host_.SetAddressValue(kSeekDefaultAfterTypedAddress) && TellHelperRefusal(report_, host_)) {
+    return false;
+  }
   clock_.Sleep(kWaitAfterFallbackAddressMs);
   if (link_.ConnectAddress(kPrinterDefaultAddress)) {
     mode_ = ReachMode::Temporary;
@@ -151,7 +160,9 @@ bool SetIpProcedure::ReachAtDefaultAddress() {
   host_.GetAddress(computer_);
   printer_ = 0;
   mode_ = ReachMode::Default;
-  host_.SetAddressValue(kSeekDefaultAddress);
+  if (!host_.SetAddressValue(kSeekDefaultAddress) && TellHelperRefusal(report_, host_)) {
+    return false;
+  }
   clock_.Sleep(kWaitAfterDefaultSeekAddressMs);
   if (link_.ConnectAddress(kPrinterDefaultAddress)) return true;
   const std::string reason = link_.LastError();
@@ -192,7 +203,8 @@ void SetIpProcedure::MoveComputerToNewAddress() {
     if (d != 255 && d != 0 && host_.IsSubnetBroadcast((new_ & 0xFFFFFF00u) | next)) {
       next = static_cast<std::uint8_t>(d - 1);
     }
-    host_.SetAddressValue((new_ & 0xFFFFFF00u) | next);
+    refused_ =
+        !host_.SetAddressValue((new_ & 0xFFFFFF00u) | next) && TellHelperRefusal(report_, host_);
   }
   clock_.Sleep(kWaitAfterReaddressMs);
 }
@@ -229,7 +241,7 @@ void SetIpProcedure::Confirm() {
 bool SetIpProcedure::Restore() {
   if (host_.SetAddressValue(computer_)) return true;
   giveBackFailed_ = true;
-  report_.Tell(GiveBackFailed(host_.lastError()));
+  if (!TellHelperRefusal(report_, host_)) report_.Tell(GiveBackFailed(host_.lastError()));
   return false;
 }
 

@@ -136,10 +136,6 @@ std::string CheckLink(const std::string& ifname, const LinkFacts& facts) {
   return {};
 }
 
-std::string MarkLabel(const std::string& ifname) {
-  return ifname.substr(0, 12) + ":tq";
-}
-
 }  // namespace nethelper
 
 }  // namespace tillora

@@ -1,8 +1,9 @@
 // One request to the network helper, read from its arguments and checked before anything is done.
 // Pure: no system calls; what the system holds (links, addresses) is passed in.
 //
-//   add IFNAME A.B.C.D/PREFIX LIFETIME   a temporary address, marked IFNAME:tq, LIFETIME seconds
-//   remove IFNAME A.B.C.D/PREFIX         a temporary address that carries that mark
+//   add IFNAME A.B.C.D/PREFIX LIFETIME   a temporary address, marked IFNAME:tqPID (PID: the
+//                                        caller's), LIFETIME seconds
+//   remove IFNAME A.B.C.D/PREFIX         a temporary address that carries such a mark
 //   flush-arp IFNAME                     the learned IPv4 neighbour rows of the interface
 #pragma once
 
@@ -49,9 +50,6 @@ Parsed ParseRequest(const std::vector<std::string>& args);
 
 // Empty when the interface may be worked on; else why not.
 std::string CheckLink(const std::string& ifname, const LinkFacts& facts);
-
-// The label that marks a temporary address of the interface (as Tillora sets it).
-std::string MarkLabel(const std::string& ifname);
 
 }  // namespace nethelper
 

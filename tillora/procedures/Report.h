@@ -39,10 +39,10 @@ struct Message {
 
 // How a procedure ended, for a front-end that needs more than the messages (an exit code).
 enum class Outcome {
-  Done,       // everything was sent and, where the procedure checks, confirmed
-  BadInput,   // an input cannot be used; nothing reached the printer
-  Failed,     // the printer, the port or the network failed
-  NoRight,    // the network right (CAP_NET_ADMIN, or the helper) is missing; nothing was changed
+  Done,      // everything was sent and, where the procedure checks, confirmed
+  BadInput,  // an input cannot be used; nothing reached the printer
+  Failed,    // the printer, the port or the network failed
+  NoRight,   // the network right (CAP_NET_ADMIN, or the helper) is missing; nothing was changed
 };
 
 class Report {

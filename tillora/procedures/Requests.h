@@ -49,9 +49,12 @@ struct BarHeightRequest {
   std::uint8_t height = 0;
 };
 
-// The Traditional Chinese test page, dated by the clock's local time.
+// The Traditional Chinese test page, dated by the clock's local time. The window has never told a
+// page that could not be sent for want of a link (the page is simply not printed); a front-end
+// that must say why sets tellNotOpened and gets the command delivery's words with the reason.
 struct TestPageRequest {
   PortRequest port;
+  bool tellNotOpened = false;
 };
 
 // 0 Default, 1 ring when out of paper, 2 ring on printing and when out of paper.

@@ -92,6 +92,50 @@ inline constexpr BilingualText kGiveBackFailed{
     "无法移除计算机的临时地址:\n%1\n\n该地址的有效期结束时, 系统会自动将其移除。",
     "The computer's temporary address could not be removed:\n%1\n\nThe system removes it by "
     "itself when its lifetime ends."};
+// The network helper refused an address change or flush and changed nothing. %1: its words.
+inline constexpr BilingualText kRefusedNotAdapter{
+    "网络助手只更改 Tillora 所用的网卡, 不更改其他接口。未做任何更改。\n\n(%1)",
+    "The network helper changes only the adapter Tillora works on, no other interface. Nothing "
+    "was changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedWrongPrefix{
+    "临时地址必须使用网卡自身的子网掩码。未做任何更改。\n\n(%1)",
+    "A temporary address keeps the adapter's own subnet mask. Nothing was changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedOneAtATime{
+    "网卡上已有另一个临时地址, 可能另一个 Tillora 窗口或命令正在使用它。请等它完成后再试。未做任何"
+    "更改。\n\n(%1)",
+    "The adapter already carries another temporary address: another Tillora window or command may "
+    "be using it. Try again when it is done. Nothing was changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedOwnAddress{
+    "该地址已是这台计算机的地址, 不能再作为临时地址。未做任何更改。\n\n(%1)",
+    "The address is already an address of this computer and cannot be taken as a temporary one. "
+    "Nothing was changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedGateway{
+    "该地址是网关的地址, 不能作为临时地址。未做任何更改。\n\n(%1)",
+    "The address is a gateway's and cannot be taken as a temporary address. Nothing was "
+    "changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedKnownNeighbour{
+    "网络中另一台设备正在使用该地址 (计算机知道它可以到达)。未做任何更改。\n\n(%1)",
+    "Another device on the network uses the address (the computer knows it as reachable). "
+    "Nothing was changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedNetworkOrBroadcast{
+    "该地址是其子网的网络地址或广播地址, 不能作为临时地址。未做任何更改。\n\n(%1)",
+    "The address is the network or broadcast address of its subnet and cannot be taken as a "
+    "temporary address. Nothing was changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedAnswered{
+    "网络中另一台设备应答了该地址, 它已被使用。未做任何更改。\n\n(%1)",
+    "Another device on the network answered for the address: it is in use. Nothing was "
+    "changed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedNotTemporary{
+    "该地址不是 Tillora 的临时地址, 未将其移除。\n\n(%1)",
+    "The address is not a temporary address of Tillora; it was not removed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedNotOwner{
+    "该临时地址属于另一个仍在运行的 Tillora 窗口或命令, 未将其移除。\n\n(%1)",
+    "The temporary address belongs to another Tillora window or command that is still running; "
+    "it was not removed.\n\n(%1)"};
+inline constexpr BilingualText kRefusedTakesOthers{
+    "移除该临时地址会使系统同时移除同一子网中的其他地址, 因此未将其移除。\n\n(%1)",
+    "Removing the temporary address would make the system remove other addresses of its subnet "
+    "with it, so it was not removed.\n\n(%1)"};
 // %1: the variable's name; %2: what is wrong with it.
 inline constexpr BilingualText kGuardUnusable{
     "设置 %1 无效: %2\n未向打印机发送任何内容。",

@@ -111,14 +111,14 @@ void CPosDlg::OnKillfocusHeight() {
   if (!dk::ParseDdxInteger(GetDlgItemText(IDC_HEIGHT), &typed) || typed < 0 || typed > 255) return;
   if (!exchanged) m_barHeight = static_cast<int>(typed);
   WindowReport report(*this);
-  SetBarHeight({.port = ChosenPort(*this), .height = static_cast<std::uint8_t>(m_barHeight)}, report,
-               WindowSide(*this));
+  SetBarHeight({.port = ChosenPort(*this), .height = static_cast<std::uint8_t>(m_barHeight)},
+               report, WindowSide(*this));
 }
 
 void CPosDlg::OnTraditionalChineseTest() {
   // The window's fields are not exchanged: the port and address are used as the window holds them.
   WindowReport report(*this);
-  PrintTestPage({.port = ChosenPort(*this)}, report, WindowSide(*this));
+  PrintTestPage({.port = ChosenPort(*this), .tellNotOpened = false}, report, WindowSide(*this));
 }
 
 }  // namespace tillora

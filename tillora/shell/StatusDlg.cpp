@@ -33,7 +33,8 @@ constexpr std::array<int, 6> kBoxes = {IDC_STATUS_DRAWER_OPENED, IDC_STATUS_SYST
 CStatusDlg::CStatusDlg(std::uint32_t address, dk::CDialog* parent)
     : dk::CDialog(StatusTemplate(), parent),
       m_printerAddress(address),
-      m_reader(m_link, platform::CurrentClock()) {
+      m_clock(platform::CurrentClock()),
+      m_reader(m_link, m_clock) {
   BindMessageMap(this, kMessageMap);
 }
 
@@ -60,13 +61,13 @@ void CStatusDlg::OnStartMonitor() {
     return;
   }
   EnableBoxes(true);
-  m_lastAnswerMs = platform::CurrentClock().MonotonicMs();
+  m_lastAnswerMs = m_clock.MonotonicMs();
   SetTimer(kPollTimer, kPollPeriodMs);
 }
 
 void CStatusDlg::OnTimer(unsigned) {
   const std::optional<StatusFlags> flags = m_reader.Poll();
-  const std::uint64_t now = platform::CurrentClock().MonotonicMs();
+  const std::uint64_t now = m_clock.MonotonicMs();
   if (!flags) {
     // A printer that hung up or stopped answering: its last flags stay, greyed, and polling goes
     // on without a message.

@@ -30,6 +30,7 @@ class CStatusDlg : public dk::CDialog {
 
  private:
   void EnableBoxes(bool enable);
+  platform::Clock& m_clock;  // the process clock when the window was made: every wait and time
   StatusReader m_reader;
   // Monotonic time of the successful start or of the last full answer since.
   std::uint64_t m_lastAnswerMs = 0;
