@@ -29,7 +29,8 @@ CLinkHandle OpenPrinterNode(const std::string& nodePath, std::string* reason);
 // The rate, 8N1, flow control and modem lines of line; everything else stays as the port had it.
 bool ApplyLineSettings(const CLinkHandle& link, const platform::SerialLine& line);
 
-// Drops what waits in the receive buffer and what this port still has to transmit.
+// Drops what waits in the receive buffer and what this port still has to transmit (on a
+// pseudo-terminal the receive buffer only: what it has to transmit is on the wire already).
 bool PurgeLink(const CLinkHandle& link);
 
 // Writes all bytes within the link's write time-outs. False on a link that is not open, on a

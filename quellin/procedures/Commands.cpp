@@ -74,7 +74,7 @@ Outcome Query(LinkState& link, const PortChoice& port, Reopens reopens, ModuleRe
     } else {
       // The answer holds the pairing password: it goes to the person who asked and is kept
       // nowhere.
-      report.Answer(answer.bytes);
+      if (!answer.bytes.empty()) report.Answer(answer.bytes);
       const std::string said = DescribeModuleAnswer(answer.bytes, kAnswerWindowMs);
       report.Tell(MakeNotice(said.c_str(),
                              answer.bytes.empty() ? Severity::Warning : Severity::Information));
@@ -109,7 +109,9 @@ Outcome AskPairingPassword(LinkState& link, const PortChoice& port, ModuleReport
 }
 
 Outcome RunModuleCommand(const ModuleRequest& request, ModuleReport& report) {
-  // The text is checked before anything is opened: a text that cannot be sent touches no port.
+  // The text and the rate are checked before anything is opened: a command that cannot be sent
+  // touches no port.
+  if (!RateFits(request.port, report)) return Outcome::BadInput;
   Bytes command;
   if (request.command != ModuleCommand::AskPassword) {
     const bool name = request.command == ModuleCommand::SetName;

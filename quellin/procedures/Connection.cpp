@@ -12,8 +12,7 @@ namespace quellin {
 namespace {
 
 // Both write time-outs at their largest 16-bit value: a write of n bytes may take
-// 65535 * (n + 1) ms before it is given up, long enough for a module that holds CTS off while it
-// stores a setting.
+// 65535 * (n + 1) ms before it is given up.
 constexpr std::uint32_t kTimeoutMs = 65535;
 constexpr CommTimeouts kWriteTimeouts{kTimeoutMs, kTimeoutMs};
 
@@ -78,7 +77,14 @@ PortChoice PortChoiceFromTexts(std::string_view portText, std::string_view baudT
   return port;
 }
 
+bool RateFits(const PortChoice& port, ModuleReport& report) {
+  if (port.usb || IsListedBaudRate(port.baud)) return true;
+  report.Tell(MakeNotice(kBaudRateRefusedText, Severity::Plain));
+  return false;
+}
+
 LinkView ConnectLink(LinkState& link, const PortChoice& port, ModuleReport& report) {
+  if (!RateFits(port, report)) return LinkView::Disconnected;
   if (!link.handle.IsZero()) link.handle.Close();
   if (port.usb ? !OpenUsb(link, report) : !OpenSerial(link, port, report))
     return LinkView::Disconnected;

@@ -26,6 +26,9 @@ void DisconnectLink(LinkState& link, ModuleReport& report);
 // button would.)
 void ReopenLink(LinkState& link, const PortChoice& port, ModuleReport& report);
 
+// Whether a serial port's rate is one of the five; the person is told when it is not.
+bool RateFits(const PortChoice& port, ModuleReport& report);
+
 // A notice titled with the program's name.
 Notice MakeNotice(const char* text, Severity severity, std::string reason = {});
 

@@ -14,5 +14,8 @@ inline constexpr const char* kNameTooLongText =
     "The Bluetooth name is longer than 255 bytes and was not sent.";
 inline constexpr const char* kPasswordTooLongText =
     "The pairing password is longer than 255 bytes and was not sent.";
+// Never shown by the window, whose baud combo gives only these rates.
+inline constexpr const char* kBaudRateRefusedText =
+    "The baud rate must be 4800, 9600, 19200, 38400 or 115200; no port was opened.";
 
 }  // namespace quellin

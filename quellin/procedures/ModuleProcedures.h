@@ -8,12 +8,13 @@
 //
 // A window keeps its link open between commands:
 //
-//   LinkState link;                                   // one per window, for its whole life
+//   LinkState link;                                   // held as long as the window is
 //   Connect(link, port, report);                      // the Connection button
 //   SetModuleName(link, port, "Shop 1", report);      // Name set, any number of times
 //   Disconnect(link, report);                         // Disconnect or Exit
 //
-// A command line runs one command in one call, which checks the text before it opens anything:
+// A command line runs one command in one call, which checks the text and the rate before it
+// opens anything:
 //
 //   const Outcome o = RunModuleCommand({ModuleCommand::SetName, port, "Shop 1"}, report);
 //
@@ -39,8 +40,8 @@ struct PortChoice {
   // COMn is /dev/ttyS(n-1), a name starting with '/' is that path, any other name is under
   // /dev. Only an existing serial line (a tty or a pty) is opened, for this process alone.
   std::string name;
-  // A serial port's rate: 4800, 9600, 19200, 38400 or 115200. A rate the driver refuses leaves
-  // the port at the rate it had, as the window does with a setting the port refuses.
+  // A serial port's rate: 4800, 9600, 19200, 38400 or 115200 (any other is refused before the
+  // port is opened; the window's combo gives no other).
   std::uint32_t baud = 9600;
 };
 
@@ -49,7 +50,8 @@ struct PortChoice {
 // not know is 9600).
 PortChoice PortChoiceFromTexts(std::string_view portText, std::string_view baudText);
 
-// How a message is marked: the window's box icon for it.
+// How a message is marked: the window's box icon for it. Whether the work failed is the call's
+// result (Outcome, LinkView), not the severity: the window shows its failures without an icon.
 enum class Severity {
   Plain,        // no icon (the port and send failures, the too-long texts, as the window has them)
   Information,  // the module's answer
@@ -92,9 +94,9 @@ class ModuleReport {
   // The link is now as view says. A command's reopen reports Disconnected and then the
   // connected view again (or stays Disconnected when the reopen fails).
   virtual void LinkChanged(LinkView view) = 0;
-  // The bytes the module sent back to the pairing password query, before the Notice that
-  // describes them. They hold the password: show them to the person who asked, keep them
-  // nowhere.
+  // The bytes the module sent back to the pairing password query (when any came), before the
+  // Notice that describes them. They hold the password: show them to the person who asked, keep
+  // them nowhere.
   virtual void Answer(std::span<const std::uint8_t> bytes) = 0;
 
  protected:
@@ -105,7 +107,8 @@ class ModuleReport {
 enum class Outcome {
   Done,      // the command's bytes went out whole (the query: and an answer came)
   NoAnswer,  // the query went out and nothing came back within kAnswerWindowMs
-  BadInput,  // the text is longer than 255 bytes in GBK: nothing was opened or sent
+  BadInput,  // the text is longer than 255 bytes in GBK, or the rate is not one of the five:
+             // nothing was opened or sent
   Failed,    // the port, the device or the write failed; a Notice has said so
 };
 
@@ -114,7 +117,8 @@ enum class Outcome {
 inline constexpr unsigned kAnswerWindowMs = 1000;
 inline constexpr unsigned kAnswerQuietMs = 100;
 
-// Opens the chosen port (whatever link was open is closed first), sets a serial line to the
+// Opens the chosen port (whatever link was open is closed first; a rate not of the five is told
+// and changes nothing), sets a serial line to the
 // rate, 8N1 and hardware flow control, gives the link its write time-outs and empties its
 // receive buffer. Reports the connected view and returns it; Disconnected when no link could be
 // had (said in a Notice, except for an unreadable USB device list or an unidentified device,
@@ -146,9 +150,10 @@ struct ModuleRequest {
   std::string text;  // the name or the password (UTF-8); unused by the query
 };
 
-// One command from start to end, for a front-end without a window: checks the text (BadInput,
-// nothing opened), connects, runs the command exactly as the window does, and disconnects.
-// Failed when the connect fails.
+// One command from start to end, for a front-end without a window: checks the text and the rate
+// (BadInput, nothing opened), connects, sends the window's bytes and listens as the window does,
+// and disconnects. The reopens around the bytes are left out: right after a connect and right
+// before the close they would only repeat them. Failed when the connect fails.
 Outcome RunModuleCommand(const ModuleRequest& request, ModuleReport& report);
 
 }  // namespace quellin

@@ -8,7 +8,6 @@ using namespace dk;
 
 namespace {
 
-constexpr std::uint32_t kTab = kTabStop;
 // A static starts a group of its own, as the framework's statics do.
 constexpr std::uint32_t kStatic = kGroup;
 constexpr std::uint32_t kCenteredStatic = kGroup | kCentered;
