@@ -166,7 +166,7 @@ Outcome RunPrinter(const Job& job, CliReport& report, Result& result) {
           {.port = port, .symbology = BarcodeRow(job.symbology), .data = job.data, .hex = job.hex},
           report, side);
     case Verb::TestPage:
-      return PrintTestPage({.port = port}, report, side);
+      return PrintTestPage({.port = port, .tellNotOpened = true}, report, side);
     case Verb::DrawerMode:
       return SetDrawerMode({.port = port, .mode = job.drawerMode}, report, side);
     case Verb::Status:
@@ -258,9 +258,6 @@ Result Run(const Job& job, const RunOptions& options) {
     default: {
       CliReport report(teller, result);
       result.exit = ExitOf(RunPrinter(job, report, result));
-      // A failure the procedure does not word (the test page's link) still gets a line.
-      if (result.exit != kExitDone && result.told.empty())
-        teller.Say(true, Text(tillora::msg::kConnectFailed), "");
       if (job.verb == Verb::Status && result.flags && options.printAsTold && options.out)
         *options.out << FlagsLine(*result.flags) << std::endl;
       break;
