@@ -111,7 +111,7 @@ TEST(CliInputs, BarcodeDataTheSymbologyCanDraw) {
   EXPECT_FALSE(BarcodeDataDrawable(*ResolveSymbology("CODE39"), tooLong));
 }
 
-TEST(CliInputs, PortSpecs) {
+TEST(CliInputs, PortOptions) {
   struct Case {
     const char* text;
     PortProblem problem;
@@ -139,12 +139,12 @@ TEST(CliInputs, PortSpecs) {
       {"", PortProblem::Kind, PortKind::Enet, "", 9600},
   };
   for (const Case& c : cases) {
-    const PortParse p = ParsePortSpec(c.text);
+    const PortParse p = ParsePortOption(c.text);
     EXPECT_EQ(p.problem, c.problem) << c.text;
     if (p.problem != PortProblem::None) continue;
-    EXPECT_EQ(p.spec.kind, c.kind) << c.text;
-    EXPECT_EQ(p.spec.name, c.name) << c.text;
-    EXPECT_EQ(p.spec.baudRate, c.baud) << c.text;
+    EXPECT_EQ(p.option.kind, c.kind) << c.text;
+    EXPECT_EQ(p.option.name, c.name) << c.text;
+    EXPECT_EQ(p.option.baudRate, c.baud) << c.text;
   }
 }
 

@@ -55,7 +55,7 @@ Problem Say(const BilingualText& text, std::initializer_list<std::string_view> a
 
 std::optional<Problem> CheckPort(const JobInput& input, Job& job) {
   if (!input.port) return std::nullopt;  // the window's default: the network, address blank
-  const PortParse parsed = ParsePortSpec(*input.port);
+  const PortParse parsed = ParsePortOption(*input.port);
   switch (parsed.problem) {
     case PortProblem::None:
       break;
@@ -67,7 +67,7 @@ std::optional<Problem> CheckPort(const JobInput& input, Job& job) {
     case PortProblem::Name:
       return Say(msg::kBadPort, {*input.port});
   }
-  job.port = parsed.spec;
+  job.port = parsed.option;
   // A named port must be there, and be a port of its kind, before anything is sent.
   if (job.port.kind == PortKind::Com || job.port.kind == PortKind::Lpt) {
     const unsigned kinds =

@@ -162,7 +162,7 @@ bool BarcodeDataDrawable(const BarcodeSymbology& row, std::span<const std::uint8
   }
 }
 
-PortParse ParsePortSpec(std::string_view text) {
+PortParse ParsePortOption(std::string_view text) {
   PortParse out;
   const std::size_t colon = text.find(':');
   const std::string_view kind = text.substr(0, colon);
@@ -170,18 +170,18 @@ PortParse ParsePortSpec(std::string_view text) {
       colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
   const bool hasRest = colon != std::string_view::npos;
   if (EqualNoCase(kind, "usb")) {
-    out.spec.kind = PortKind::Usb;
+    out.option.kind = PortKind::Usb;
     if (hasRest) out.problem = PortProblem::Kind;
   } else if (EqualNoCase(kind, "enet")) {
-    out.spec.kind = PortKind::Enet;
-    out.spec.address = ParseAddress(rest);
-    if (!out.spec.address) out.problem = PortProblem::Address;
+    out.option.kind = PortKind::Enet;
+    out.option.address = ParseAddress(rest);
+    if (!out.option.address) out.problem = PortProblem::Address;
   } else if (EqualNoCase(kind, "lpt")) {
-    out.spec.kind = PortKind::Lpt;
-    out.spec.name = std::string(rest);
+    out.option.kind = PortKind::Lpt;
+    out.option.name = std::string(rest);
     if (rest.empty()) out.problem = PortProblem::Name;
   } else if (EqualNoCase(kind, "com")) {
-    out.spec.kind = PortKind::Com;
+    out.option.kind = PortKind::Com;
     std::string_view name = rest;
     const std::size_t last = rest.rfind(':');
     if (last != std::string_view::npos) {
@@ -193,11 +193,11 @@ PortParse ParsePortSpec(std::string_view text) {
         if (!baud || std::find(kBaudRates.begin(), kBaudRates.end(), *baud) == kBaudRates.end())
           out.problem = PortProblem::BaudRate;
         else
-          out.spec.baudRate = *baud;
+          out.option.baudRate = *baud;
         name = rest.substr(0, last);
       }
     }
-    out.spec.name = std::string(name);
+    out.option.name = std::string(name);
     if (name.empty() && out.problem == PortProblem::None) out.problem = PortProblem::Name;
   } else {
     out.problem = PortProblem::Kind;

@@ -50,7 +50,7 @@ inline constexpr std::uint32_t kDefaultBaudRate = 9600;
 
 // --port as typed: enet:ADDRESS, com:NAME[:BAUD], lpt:NAME, usb (the kind in any case). For COM
 // the last ':' followed only by digits starts the rate.
-struct PortSpec {
+struct PortOption {
   PortKind kind = PortKind::Enet;
   std::optional<std::uint32_t> address;  // Enet: none when not given
   std::string name;                      // COM, LPT: the window's names or a /dev path
@@ -61,10 +61,10 @@ struct PortSpec {
 enum class PortProblem { None, Kind, Address, Name, BaudRate };
 
 struct PortParse {
-  PortSpec spec;
+  PortOption option;
   PortProblem problem = PortProblem::None;
 };
-PortParse ParsePortSpec(std::string_view text);
+PortParse ParsePortOption(std::string_view text);
 
 }  // namespace tillora::cli
 

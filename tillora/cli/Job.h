@@ -56,7 +56,7 @@ struct JobInput {
 // The same, checked: every value a procedure takes.
 struct Job {
   Verb verb = Verb::Cut;
-  PortSpec port;
+  PortOption port;
   std::size_t model = 0;  // index into kModelNames
   std::string text;
   bool hex = false;
