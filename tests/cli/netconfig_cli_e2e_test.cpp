@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -148,6 +149,34 @@ TEST_F(CliNetConfig, WithoutTheRightExitsThreeAndChangesNothing) {
     EXPECT_EQ(ComputerState(), before_);
     EXPECT_EQ(Accepted(), 0u);
   }
+}
+
+// The command line without the right, the network helper with it (a copy carrying the file
+// capability, as the package installs it): the reset outside the subnet works through the
+// helper, and the computer ends as it began.
+TEST_F(CliNetConfig, WithTheHelperTheResetWorksWithoutTheRight) {
+  StartPrinter("RIR80 Evudeva", "192.168.5.7/24");
+  testfs::TempDir dir("cli-helper");
+  const std::string helper = (dir.path() / "tillora-net-helper").string();
+  std::filesystem::copy_file(TILLORA_NET_HELPER_BUILT_PATH, helper);
+  std::string out;
+  if (testnet::RunProgram({"setcap", "cap_net_admin+ep", helper}, &out) != 0)
+    GTEST_SKIP() << "no file capabilities here: " << out;
+  // No capability at all for the command line, and none that root would get back at exec.
+  const std::vector<std::string> noRight = {
+      "setpriv", "--securebits", "+noroot,+noroot_locked,+no_setuid_fixup", "--inh-caps=-all"};
+  const std::vector<std::string> args = {"--lang", "en",        "--model",   "RIR",
+                                         "set-ip", "10.1.2.45", "--printer", "192.168.5.7"};
+  // Without the helper the same start has no right at all.
+  const clitest::CliRun refused = clitest::RunCli(args, "", noRight, {"TILLORA_NET_HELPER="});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  const clitest::CliRun run = clitest::RunCli(args, "", noRight, {"TILLORA_NET_HELPER=" + helper});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Reset IP successfully!\n");
+  EXPECT_TRUE(sim_->WaitFor([](const testsim::SimEvent& l) {
+    return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
+  }));
+  EXPECT_EQ(ComputerState(), before_);
 }
 
 // Ended by SIGINT, SIGTERM or SIGHUP while it holds the temporary address next to a printer that
