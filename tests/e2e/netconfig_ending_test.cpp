@@ -309,31 +309,76 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   EXPECT_EQ(ComputerState(), before_);
 }
 
-// The address next to the printer is a PC's already: the helper hears it answer and refuses, the
-// window says so in a box of its own, and the computer and the printer are left as they were.
-TEST_F(NetConfigWithoutRight, AnAddressInUseIsRefusedInItsOwnBox) {
+// The address next to the printer is not free: a PC on the cable holds it, a route goes through
+// it, the computer knows a host there, or another window holds the one temporary address. The
+// helper refuses, the window says so in a box of its own in the interface language, and the
+// computer and the printer are left as they were.
+TEST_F(NetConfigWithoutRight, AnAddressTheResetMayNotTakeIsRefusedInItsOwnBox) {
   unsetenv(kNetHelperVariable);
   ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.7/24")) << cable_->error();
-  ASSERT_TRUE(cable_->AddPeerAddress("192.168.5.8/24")) << cable_->error();  // the PC
   StartPrinter();
+  const pid_t window = fork();  // another Tillora window, in the middle of its procedure
+  if (window == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string other = std::to_string(window);
+  const struct {
+    const char* what;
+    std::vector<std::string> prepared;  // "ip" in the printer's namespace when it starts with -n
+    std::vector<std::string> undo;
+    const char* english;
+    const char* chinese;
+  } cases[] = {
+      {"a PC holds it",
+       {"-n", ns_->name(), "addr", "add", "192.168.5.8/24", "dev", "vp0"},
+       {"-n", ns_->name(), "addr", "del", "192.168.5.8/24", "dev", "vp0"},
+       "answered for the address",
+       "应答了该地址"},
+      {"a route goes through it",
+       {"route", "add", "10.88.0.0/16", "via", "192.168.5.8", "dev", "vh0", "onlink"},
+       {"route", "del", "10.88.0.0/16"},
+       "a gateway's",
+       "网关的地址"},
+      {"the computer knows a host there",
+       {"neigh", "replace", "192.168.5.8", "lladdr", "02:00:00:00:05:08", "dev", "vh0", "nud",
+        "reachable"},
+       {"neigh", "del", "192.168.5.8", "dev", "vh0"},
+       "the computer knows it as reachable",
+       "计算机知道它可以到达"},
+      {"another window holds the temporary address",
+       {"addr", "add", "192.168.9.9/24", "dev", "vh0", "label", "vh0:tq" + other, "valid_lft", "60",
+        "preferred_lft", "60"},
+       {"addr", "del", "192.168.9.9/24", "dev", "vh0"},
+       "already carries another temporary address",
+       "已有另一个临时地址"},
+  };
   testcap::WithoutCapability dropped(CAP_NET_ADMIN);
   ASSERT_TRUE(dropped.ok());
-  for (int language : {1, 0}) {
-    SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
-    SCOPED_TRACE("language " + std::to_string(language));
-    dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 7));
-    dlg_->IpCtrl(IDC_NEW_IP).SetAddress(Addr(10, 1, 2, 41));
-    const auto boxes = Click(IDC_SET_IP);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "Error");
-    EXPECT_NE(boxes[0].text.find(language ? "answered for the address" : "应答了该地址"),
-              std::string::npos)
-        << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("192.168.5.8 is in use"), std::string::npos) << boxes[0].text;
-    EXPECT_EQ(ComputerState(), before_);
-    EXPECT_EQ(IpOut({"-4", "neigh", "show", "192.168.5.8"}), "");
-    EXPECT_EQ(Accepted(), 0u) << "the reset went on";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(testnet::Ip(c.prepared)) << c.what;
+    const std::string before = ComputerState();
+    for (int language : {1, 0}) {
+      SetCurrentLanguage(language ? Language::English : Language::SimplifiedChinese);
+      SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(language));
+      dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 7));
+      dlg_->IpCtrl(IDC_NEW_IP).SetAddress(Addr(10, 1, 2, 41));
+      const auto boxes = Click(IDC_SET_IP);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].title, "Error");
+      EXPECT_NE(boxes[0].text.find(language ? c.english : c.chinese), std::string::npos)
+          << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find(language ? "Nothing was changed" : "未做任何更改"),
+                std::string::npos)
+          << boxes[0].text;
+      EXPECT_EQ(ComputerState(), before);
+      EXPECT_EQ(Accepted(), 0u) << "the reset went on";
+    }
+    testnet::Ip(c.undo);
   }
+  kill(window, SIGKILL);
+  waitpid(window, nullptr, 0);
+  EXPECT_EQ(IpOut({"-4", "neigh", "show", "192.168.5.8"}), "");
 }
 
 }  // namespace

@@ -251,6 +251,8 @@ class NetHelperRefusals : public NetHelperProgram {
       ASSERT_TRUE(testnet::Ip({"link", "set", l, "up"})) << l;
     }
     ASSERT_TRUE(testnet::Ip({"route", "add", "10.77.0.0/16", "via", "10.1.2.254"}));
+    ASSERT_TRUE(testnet::Ip({"route", "add", "10.78.0.0/16", "nexthop", "via", "10.1.2.252",
+                             "nexthop", "via", "10.1.2.253"}));
     ASSERT_TRUE(testnet::Ip({"addr", "add", "10.66.0.1/24", "dev", "tun0"}));
     ASSERT_TRUE(peer_->Ip({"addr", "add", "192.168.5.9/24", "dev", "vp0"}));
     // The kernel's default, which a distribution may have changed for the whole computer.
@@ -298,6 +300,7 @@ TEST_F(NetHelperRefusals, WhatTheIpResetNeverAsksForIsRefusedAndChangesNothing) 
       {"a /8 on the uplink", {}, {"add", "vh0", "10.9.0.5/8", "60"}, "wrong-prefix"},
       {"a narrower prefix", {}, {"add", "vh0", "192.168.5.5/28", "60"}, "wrong-prefix"},
       {"the gateway of a route", {}, {"add", "vh0", "10.1.2.254/24", "60"}, "gateway"},
+      {"a next hop of a multipath route", {}, {"add", "vh0", "10.1.2.253/24", "60"}, "gateway"},
       {"an address of another link of this computer",
        {},
        {"add", "vh0", "10.66.0.1/24", "60"},

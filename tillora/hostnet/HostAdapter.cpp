@@ -55,6 +55,7 @@ CHostAdapter::CHostAdapter(const std::string& sysClassNet)
   Refresh();
   m_ownAtStart = m_address;
   RemoveLeftovers();
+  m_lastRefusal = hostadapter::Refusal::None;  // what a procedure shows is its own changes
 }
 
 unsigned CHostAdapter::TemporaryLifetimeSeconds() {
@@ -334,6 +335,7 @@ bool CHostAdapter::FindArpEntry(std::uint32_t address, std::int32_t& ifindex) co
 }
 
 bool CHostAdapter::FlushInterfaceArp(std::int32_t ifindex) const {
+  m_lastRefusal = hostadapter::Refusal::None;
   if (!m_nl) return false;
   if (!UseHelper()) return m_nl->FlushIpv4Neighbours(ifindex, &m_lastError);
   // The helper works on interfaces by name.
