@@ -4,7 +4,7 @@
 //
 //   benchmarks [--quick] [--only PART]
 //     --quick  fewer runs, for trying the program out
-//     --only   one part: startup, text, handlers, status or printer
+//     --only   one part: startup, text, handlers, status, printer or cli
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli_speed.h"
 #include "bench/handlers.h"
 #include "bench/report.h"
 #include "bench/sim_load.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--only startup|text|handlers|status|printer]\n",
+      std::fprintf(stderr, "usage: %s [--quick] [--only startup|text|handlers|status|printer|cli]\n",
                    argv[0]);
       return 2;
     }
@@ -62,14 +63,14 @@ int main(int argc, char** argv) {
     Progress("text conversion and hex parser");
     Append(rows, bench::MeasureTextSpeed());
   }
-  if (!wanted("handlers") && !wanted("status") && !wanted("printer")) {
+  if (!wanted("handlers") && !wanted("status") && !wanted("printer") && !wanted("cli")) {
     bench::PrintTable(rows);
     return 0;
   }
 
   std::string why;
   if (!testnet::EnterPrivateNetns(&why)) {
-    for (const char* f : {"handlers", "status monitor", "virtual printer"})
+    for (const char* f : {"handlers", "status monitor", "virtual printer", "command line"})
       rows.push_back(bench::Missing(f, "no private network namespace: " + why));
     bench::PrintTable(rows);
     return 1;
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
   if (wanted("printer")) {
     Progress("virtual printer");
     Append(rows, bench::MeasureSimLoad(quick ? 1000 : 10000));
+  }
+
+  if (wanted("cli")) {
+    Progress("command line");
+    Append(rows, bench::MeasureCli(BENCH_CLI_PATH, BENCH_CUT_FLOOR_PATH, quick));
   }
 
   bench::PrintTable(rows);

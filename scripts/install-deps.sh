@@ -11,6 +11,7 @@ PACKAGES=(
   libnl-3-dev libnl-route-3-dev
   libudev-dev
   libgtest-dev libgmock-dev
+  libcli11-dev nlohmann-json3-dev
   libzint-dev libzbar-dev
   libx11-dev libxfixes-dev libxcb1-dev
   fonts-wqy-microhei

@@ -17,10 +17,11 @@ rm -f "$stage.log"
 
 root="$stage/usr"
 expected=(
-  bin/tillora bin/quellin
+  bin/tillora bin/quellin bin/tillora-cli
+  share/bash-completion/completions/tillora-cli
   share/applications/org.tillora.Tillora.desktop share/applications/org.tillora.Quellin.desktop
   share/metainfo/org.tillora.Tillora.metainfo.xml share/metainfo/org.tillora.Quellin.metainfo.xml
-  share/man/man1/tillora.1.gz share/man/man1/quellin.1.gz
+  share/man/man1/tillora.1.gz share/man/man1/quellin.1.gz share/man/man1/tillora-cli.1.gz
   share/doc/tillora/copyright share/doc/tillora/changelog.gz
 )
 sizes=(16 22 24 32 48 64 128 256)
@@ -80,7 +81,7 @@ done
 diff <(printf '%s\n' "${expected[@]/#/usr/}" | sort) <(cd "$stage" && find . -type f -printf '%P\n' | sort) ||
   fail "the installed tree differs from the expected one (< expected, > installed)"
 
-for p in bin/tillora bin/quellin; do
+for p in bin/tillora bin/quellin bin/tillora-cli; do
   [ -x "$root/$p" ] || fail "$p is not executable"
   file -b "$root/$p" | grep -q '^ELF' || fail "$p is no ELF program"
 done
@@ -116,7 +117,7 @@ for id in org.tillora.Tillora org.tillora.Quellin; do
     fail "$id.metainfo.xml does not name the licence Apache-2.0"
 done
 
-for page in tillora quellin; do
+for page in tillora quellin tillora-cli; do
   f="$root/share/man/man1/$page.1.gz"
   zcat "$f" | grep -q "^\.TH ${page^^} 1 " || fail "$page.1 has no title line"
   zcat "$f" | grep -q '@[A-Z_]*@' && fail "$page.1 kept a placeholder"

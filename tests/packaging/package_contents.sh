@@ -28,10 +28,11 @@ grep -q gtest <<<"$depends" && fail "Depends names a test library: $depends"
 
 # Every file, owned by root, and nothing else.
 expected=(
-  usr/bin/tillora usr/bin/quellin
+  usr/bin/tillora usr/bin/quellin usr/bin/tillora-cli
+  usr/share/bash-completion/completions/tillora-cli
   usr/share/applications/org.tillora.Tillora.desktop usr/share/applications/org.tillora.Quellin.desktop
   usr/share/metainfo/org.tillora.Tillora.metainfo.xml usr/share/metainfo/org.tillora.Quellin.metainfo.xml
-  usr/share/man/man1/tillora.1.gz usr/share/man/man1/quellin.1.gz
+  usr/share/man/man1/tillora.1.gz usr/share/man/man1/quellin.1.gz usr/share/man/man1/tillora-cli.1.gz
   usr/share/doc/tillora/copyright usr/share/doc/tillora/changelog.gz
 )
 for s in 16 22 24 32 48 64 128 256; do
@@ -47,7 +48,7 @@ diff <(printf '%s\n' "${expected[@]}" | sort) \
 awk '$2 != "root/root" {print; bad=1} END {exit bad}' "$work/contents" || fail "files not owned by root"
 
 dpkg-deb -x "$deb" "$work/root"
-for p in usr/bin/tillora usr/bin/quellin; do
+for p in usr/bin/tillora usr/bin/quellin usr/bin/tillora-cli; do
   file -b "$work/root/$p" | grep -q ', stripped' || fail "$p is not stripped"
 done
 # The packaged programs carry no path of the build tree and no other prefix than the package's.

@@ -1,0 +1,85 @@
+#include "bench/cli_speed.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/support/sim_process.h"
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Wall time from spawn to exit, standard input from a file, output discarded; -1 on failure.
+double RunMs(std::vector<std::string> argv, const std::string& inputPath = "/dev/null") {
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+}  // namespace
+
+std::vector<Row> MeasureCli(const char* cliPath, const char* floorPath, bool quick) {
+  std::vector<Row> rows;
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
+  if (!sim.ready()) {
+    rows.push_back(Missing("tillora-cli cut", "virtual printer: " + sim.failure()));
+    return rows;
+  }
+  const int runs = quick ? 10 : 40;
+  std::vector<double> cli, floor;
+  for (int i = 0; i < runs; ++i) {
+    // Interleaved, so that a slow moment of the machine hits both.
+    const double c = RunMs({cliPath, "--port", "enet:127.0.0.1", "--model", "RIR80", "cut"});
+    const double f = RunMs({floorPath, "127.0.0.1"});
+    if (c < 0 || f < 0) {
+      rows.push_back(Missing("tillora-cli cut", "a run failed"));
+      return rows;
+    }
+    cli.push_back(c);
+    floor.push_back(f);
+  }
+  rows.push_back(Ratio("tillora-cli cut, whole process (median of " + std::to_string(runs) + ")",
+                       Ms(Median(cli)), "minimal program, same bytes: " + Ms(Median(floor)),
+                       Median(cli) / Median(floor), 1.5));
+
+  // A batch of drawer rows: each kick is followed by its 300 ms wait while the drawer is driven.
+  const int batchRows = quick ? 5 : 10;
+  const std::string list = sim.dir() + "/shop.csv";
+  std::string csv = "port,drawer\n";
+  for (int i = 0; i < batchRows; ++i) csv += "enet:127.0.0.1,yes\n";
+  testfs::WriteFile(list, csv);
+  const double mandated = 300.0 * batchRows;
+  const double batch = RunMs({cliPath, "batch", list});
+  if (batch < 0) {
+    rows.push_back(Missing("tillora-cli batch", "the batch failed"));
+    return rows;
+  }
+  rows.push_back(Ratio("tillora-cli batch of " + std::to_string(batchRows) + " drawer rows",
+                       Ms(batch), "sum of the rows' mandated waits: " + Ms(mandated),
+                       batch / mandated, 1.01));
+  return rows;
+}
+
+}  // namespace bench

@@ -1,0 +1,182 @@
+// The commands of tillora-cli that have no window button to compare with byte for byte, against
+// real parts: the status read once and watched (the virtual printer's status port on the private
+// loopback, its answers changed through its control channel), the Bluetooth module commands over
+// the virtual printer's pty, text from standard input, the port listing over a fake sysfs tree.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/fake_usb_tree.h"
+#include "tests/support/netns.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
+#include "tillora/cli/CliMain.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using clitest::RunCli;
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+  return out;
+}
+
+TEST(CliStatus, OnceGivesTheSixFlagsAndWatchFollowsEveryChange) {
+  NETNS_OR_SKIP();
+  testsim::SimProcess sim(
+      {"--bind", "127.0.0.1", "--status", "14000000", "--control", "{dir}/ctl"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+
+  clitest::CliRun once = RunCli({"--lang", "en", "--port", "enet:127.0.0.1", "status"});
+  EXPECT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(once.out, "-Paperless -DrawerOpened -MovePaper -CoverOpened -CutPaper -SystemBusy\n");
+  once = RunCli({"--json", "status", "--printer", "127.0.0.1"});
+  const nlohmann::json j = nlohmann::json::parse(once.out);
+  EXPECT_EQ(j["ok"], true);
+  EXPECT_EQ(j["flags"]["drawer_opened"], false);
+  EXPECT_EQ(j["flags"].size(), 6u);
+
+  clitest::CliProcess watch(
+      {"--lang", "en", "--json", "--port", "enet:127.0.0.1", "status", "--watch"});
+  const auto lines = [&] { return JsonLines(watch.OutSoFar()); };
+  const auto waitLines = [&](std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (lines().size() < n && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    return lines().size() >= n;
+  };
+  ASSERT_TRUE(waitLines(1)) << watch.ErrSoFar();
+  EXPECT_EQ(lines()[0]["flags"]["drawer_opened"], false);
+  // The drawer opens and the cover too: one line with the new flags.
+  EXPECT_EQ(testsim::ControlRequest(sim.controlPath(), "status 30 00 00 00"), "ok");
+  ASSERT_TRUE(waitLines(2));
+  EXPECT_EQ(lines()[1]["flags"]["drawer_opened"], true);
+  EXPECT_EQ(lines()[1]["flags"]["cover_opened"], true);
+  // The printer stops answering: said once, after a second without an answer.
+  EXPECT_EQ(testsim::ControlRequest(sim.controlPath(), "reply-bytes 0"), "ok");
+  ASSERT_TRUE(waitLines(3));
+  EXPECT_EQ(lines()[2]["message"], "The printer stopped answering.");
+  EXPECT_EQ(testsim::ControlRequest(sim.controlPath(), "reply-bytes off"), "ok");
+  ASSERT_TRUE(waitLines(4));
+  EXPECT_EQ(lines()[3]["message"], "The printer answers again.");
+  watch.Signal(SIGINT);
+  const clitest::CliRun ended = watch.Wait(5s);
+  EXPECT_EQ(ended.status, 130);
+  EXPECT_EQ(lines().size(), 4u) << "a line without a change";
+}
+
+TEST(CliStatus, APrinterThatCannotBeReachedIsTheMonitorsFailureWithTheReason) {
+  NETNS_OR_SKIP();
+  const clitest::CliRun run = RunCli({"--lang", "en", "--port", "enet:127.0.0.1", "status"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Get data failed!: connect: Connection refused\n");
+}
+
+TEST(CliModule, NamePasswordAndQueryReachTheModuleOverThePty) {
+  testsim::SimProcess sim({"--pty", "--refuse"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  const std::string port = "com:" + sim.ptyPath() + ":38400";
+  clitest::CliRun run = RunCli({"--lang", "en", "--port", port, "bt-name", "Counter-0"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = RunCli({"--lang", "en", "--port", port, "bt-password", "1230"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = RunCli({"--lang", "en", "--port", port, "bt-ask"});
+  // The virtual printer does not know the query.
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "The Bluetooth module did not answer within 1 second.\n");
+  const std::string want =
+      "1F1108"
+      "09"
+      "436F756E7465722D30"
+      "1F1109"
+      "04"
+      "31323330"
+      "1F110A";
+  EXPECT_TRUE(sim.WaitUntil([&](const testsim::SimProcess& s) {
+    return testbytes::ToHex(s.Received("pty", 0)).size() >= want.size();
+  }));
+  EXPECT_EQ(testbytes::ToHex(sim.Received("pty", 0)), want);
+  EXPECT_TRUE(sim.WaitFor([](const testsim::SimEvent& l) {
+    return l.kind == "line" && l.Get("baud") == "38400" && l.Get("crtscts") == "1";
+  }));
+  // A name longer than the length byte counts: nothing opened.
+  run = RunCli({"--lang", "en", "--port", port, "bt-name", std::string(256, 'n')});
+  EXPECT_EQ(run.status, 2) << run.err;
+}
+
+TEST(CliPrint, TextFromStandardInputAndTheConnectionTest) {
+  NETNS_OR_SKIP();
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  clitest::CliRun run =
+      RunCli({"--lang", "en", "--port", "enet:127.0.0.1", "print", "-"}, "line 1\r\nline 2");
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(sim.WaitForClose("9100", 1));
+  EXPECT_EQ(testbytes::ToHex(sim.Received("9100", 1)), "1B406C696E6520310D0A6C696E6520320A");
+  run = RunCli({"--lang", "en", "--json", "--port", "enet:127.0.0.1", "connect-test"});
+  EXPECT_EQ(nlohmann::json::parse(run.out)["command"], "connect-test");
+  EXPECT_EQ(run.status, 0) << run.out;
+}
+
+int Cli(std::vector<std::string> args, std::string& out) {
+  args.insert(args.begin(), "tillora-cli");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  std::ostringstream o, e;
+  const int rc = tillora::cli::CliMain(static_cast<int>(argv.size()), argv.data(), in, o, e);
+  out = o.str();
+  return rc;
+}
+
+TEST(CliPorts, OnlySerialLinesWithADevicePrinterPortsAndUsbPrinters) {
+  namespace fs = std::filesystem;
+  const testpty::PtyPair serial = testpty::OpenPty(), parallel = testpty::OpenPty(),
+                         usb = testpty::OpenPty(), console = testpty::OpenPty();
+  ASSERT_TRUE(serial.master.valid() && parallel.master.valid() && usb.master.valid() &&
+              console.master.valid());
+  testusb::FakeUsbTree tree;
+  tree.Add({.name = "1-1", .printer = "lp0", .nodeTarget = usb.slavePath});
+  // ttyS0 with a UART behind it, ttyS1 registered by the driver without one, a virtual console
+  // and the console without a device behind them.
+  for (const char* name : {"ttyS0", "ttyS1"}) {
+    fs::create_directories(tree.sys() / "class/tty" / name / "device");
+    fs::create_symlink(serial.slavePath, tree.dev() / name);
+  }
+  testfs::WriteFile(tree.sys() / "class/tty/ttyS0/type", "4\n");
+  testfs::WriteFile(tree.sys() / "class/tty/ttyS1/type", "0\n");
+  for (const char* name : {"tty1", "console"}) {
+    fs::create_directories(tree.sys() / "class/tty" / name);
+    fs::create_symlink(console.slavePath, tree.dev() / name);
+  }
+  fs::create_directories(tree.sys() / "class/printer/lp0");
+  fs::create_symlink(parallel.slavePath, tree.dev() / "lp0");
+  tree.SetCharDeviceClass(parallel.slavePath, "printer", "lp0");
+
+  std::string out;
+  ASSERT_EQ(Cli({"--json", "ports"}, out), 0);
+  const nlohmann::json data = nlohmann::json::parse(out)["data"];
+  ASSERT_EQ(data.size(), 3u) << data.dump();
+  EXPECT_EQ(data[0]["port"], "com:COM1");
+  EXPECT_EQ(data[0]["node"], (tree.dev() / "ttyS0").string());
+  EXPECT_EQ(data[1]["port"], "lpt:LPT1");
+  EXPECT_EQ(data[2]["port"], "usb");
+  EXPECT_EQ(data[2]["node"], (tree.dev() / "usb/lp0").string());
+  EXPECT_FALSE(data[0]["group"].get<std::string>().empty());
+  EXPECT_EQ(data[0]["may_open"], true);
+}
+
+}  // namespace

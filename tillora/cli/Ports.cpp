@@ -1,0 +1,60 @@
+#include "tillora/cli/Ports.h"
+
+#include "platform/fs.h"
+#include "platform/port_list.h"
+#include "platform/usb_sysfs.h"
+
+namespace tillora::cli {
+
+namespace {
+
+// "ttyS3" -> 3, "lp0" -> 0 for the window's COMn/LPTn names; nothing for any other name.
+std::optional<unsigned> NumberAfter(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+    return std::nullopt;
+  unsigned n = 0;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000) return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(name[i] - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::vector<PortEntry>> ListPorts(std::string* error) {
+  const auto listed = platform::ListPrinterPorts(error);
+  if (!listed) return std::nullopt;
+  const std::string ttys = platform::CurrentDeviceRoots().sysfs + "/class/tty/";
+  std::vector<PortEntry> out;
+  for (const platform::ListedPort& p : *listed) {
+    PortEntry e;
+    e.node = p.node;
+    e.group = p.group;
+    e.mayOpen = p.mayOpen;
+    switch (p.kind) {
+      case platform::PortListKind::Serial: {
+        // The serial driver registers its lines whether a UART answered or not; type 0 is none.
+        if (platform::ReadAttribute(ttys + p.name + "/type").value_or("") == "0") continue;
+        const auto n = NumberAfter(p.name, "ttyS");
+        e.kind = "com";
+        e.port = n ? "com:COM" + std::to_string(*n + 1) : "com:" + p.node;
+        break;
+      }
+      case platform::PortListKind::Parallel: {
+        const auto n = NumberAfter(p.name, "lp");
+        e.kind = "lpt";
+        e.port = n ? "lpt:LPT" + std::to_string(*n + 1) : "lpt:" + p.node;
+        break;
+      }
+      case platform::PortListKind::UsbPrinter:
+        e.kind = "usb";
+        e.port = "usb";
+        break;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace tillora::cli
