@@ -22,7 +22,16 @@ inline std::vector<paper::Item> Interpret(const paper::Bytes& bytes, int width =
 }
 
 inline const char* FontName(paper::FontKind f) {
-  return f == paper::FontKind::kA ? "A" : f == paper::FontKind::kB ? "B" : "CJK";
+  switch (f) {
+    case paper::FontKind::kA:
+      return "A";
+    case paper::FontKind::kB:
+      return "B";
+    case paper::FontKind::kC:
+      return "C";
+    default:
+      return "CJK";
+  }
 }
 
 inline std::string Describe(const paper::Item& item) {
