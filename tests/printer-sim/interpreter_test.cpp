@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"line h=30 [x=0 ASCII A 1x1 'A']", "unknown unknown 1B7A",
               "line h=30 [x=0 ASCII A 1x1 'B']"}},
         // A control byte that is no command moves nothing: logged, not drawn.
-        Case{"ignored_control", "0E41", {"note ignored-control 0E", "line h=30 [x=0 ASCII A 1x1 'A']"}},
+        Case{"ignored_control",
+             "0E41",
+             {"note ignored-control 0E", "line h=30 [x=0 ASCII A 1x1 'A']"}},
         Case{"truncated_barcode", "1D6B4105313233", {"unknown truncated 1D6B4105313233"}},
         Case{"truncated_escape",
              "411B",

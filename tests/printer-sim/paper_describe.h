@@ -52,6 +52,9 @@ inline std::string Describe(const paper::Item& item) {
         " hri=" + std::to_string(b->hri);
   } else if (const auto* im = std::get_if<Image>(&item)) {
     s = "image " + std::to_string(im->width_bytes * 8) + "x" + std::to_string(im->rows);
+    if (im->xscale != 1 || im->yscale != 1)
+      s += " scale " + std::to_string(im->xscale) + "x" + std::to_string(im->yscale);
+    if (im->source != "GS v 0") s += " (" + im->source + ")";
   } else if (const auto* c = std::get_if<Cut>(&item)) {
     s = std::string(c->partial ? "cut partial" : "cut full") + " feed=" + std::to_string(c->feed);
   } else if (const auto* p = std::get_if<Pulse>(&item)) {
@@ -59,6 +62,21 @@ inline std::string Describe(const paper::Item& item) {
         std::to_string(p->off_ms);
   } else if (const auto* u = std::get_if<Unknown>(&item)) {
     s = "unknown " + u->why + " " + testbytes::ToHex(u->bytes);
+  } else if (const auto* q = std::get_if<Code2D>(&item)) {
+    s = "2d " + q->symbology + " '" + std::string(q->data.begin(), q->data.end()) +
+        "' module=" + std::to_string(q->module) + " ec=" + std::to_string(q->ec);
+    if (q->symbology == "PDF417") {
+      s += " cols=" + std::to_string(q->columns) + " rows=" + std::to_string(q->rows) +
+           " rowh=" + std::to_string(q->row_height) + (q->truncated ? " truncated" : "");
+    }
+  } else if (const auto* pg = std::get_if<Page>(&item)) {
+    s = "page " + std::to_string(pg->x) + "," + std::to_string(pg->y) + " " +
+        std::to_string(pg->width) + "x" + std::to_string(pg->height) +
+        " dir=" + std::to_string(pg->direction);
+    for (const PagePart& part : pg->parts) {
+      s += " {y=" + std::to_string(part.y) + " " +
+           std::visit([](const auto& w) { return Describe(Item(w)); }, part.what) + "}";
+    }
   } else if (const auto* n = std::get_if<Note>(&item)) {
     s = "note " + n->name + (n->value.empty() ? "" : " " + n->value);
   }

@@ -883,8 +883,8 @@ Interpreter::Step Interpreter::Gs(std::span<const std::uint8_t> s, std::size_t* 
     case '\\':
       if (!need(4)) return Step::kMore;
       if (page_mode_) {
-        const int y = c == '$' ? U16(s[2], s[3])
-                               : page_y_ + static_cast<std::int16_t>(U16(s[2], s[3]));
+        const int y =
+            c == '$' ? U16(s[2], s[3]) : page_y_ + static_cast<std::int16_t>(U16(s[2], s[3]));
         if (y >= 0 && y <= page_.height) page_y_ = y;
       }
       return Step::kDone;
@@ -1159,8 +1159,8 @@ Interpreter::Step Interpreter::Graphics(std::span<const std::uint8_t> s, std::si
     }
     case 1:
     case 49:  // reference dot density: x y (50: 180 dpi, 51: 360 dpi)
-      Note("graphics-density", np >= 2 ? std::to_string(p[0]) + "," + std::to_string(p[1]) : "",
-           s, total);
+      Note("graphics-density", np >= 2 ? std::to_string(p[0]) + "," + std::to_string(p[1]) : "", s,
+           total);
       return Step::kDone;
     case 2:
     case 50:
@@ -1221,8 +1221,8 @@ Interpreter::Step Interpreter::Graphics(std::span<const std::uint8_t> s, std::si
       if (np < 8 || (p[0] != 48 && p[0] != 52)) return bad();
       const int bx = p[1], by = p[2];
       const int x = U16(p[4], p[5]), y = U16(p[6], p[7]);
-      if (bx < 1 || bx > 2 || by < 1 || by > 2 || p[3] < 49 || p[3] > 52 || x < 1 ||
-          x > 2400 || y < 1 || y > 2400)
+      if (bx < 1 || bx > 2 || by < 1 || by > 2 || p[3] < 49 || p[3] > 52 || x < 1 || x > 2400 ||
+          y < 1 || y > 2400)
         return bad();
       const std::size_t plane = fn == 112 ? static_cast<std::size_t>((x + 7) / 8) * y
                                           : static_cast<std::size_t>(x) * ((y + 7) / 8);

@@ -67,10 +67,10 @@ struct Code2D {
   std::string symbology;  // "QR", "PDF417", "MAXICODE", "DATABAR-EXPANDED-STACKED", "AZTEC",
                           // "DATAMATRIX"
   Bytes data;
-  int module = 3;      // dots per module (PDF417: module width)
-  int row_height = 3;  // PDF417: module height as a multiple of the module width
-  int model = 2;       // QR: 1, 2, or 3 for Micro QR; MaxiCode: mode 2-6
-  int ec = 0;          // QR: 0-3 (L, M, Q, H); PDF417: level 0-8 or -ratio; Aztec: percent
+  int module = 3;             // dots per module (PDF417: module width)
+  int row_height = 3;         // PDF417: module height as a multiple of the module width
+  int model = 2;              // QR: 1, 2, or 3 for Micro QR; MaxiCode: mode 2-6
+  int ec = 0;                 // QR: 0-3 (L, M, Q, H); PDF417: level 0-8 or -ratio; Aztec: percent
   int columns = 0, rows = 0;  // PDF417 / DataMatrix; 0: chosen by the data
   bool truncated = false;     // PDF417 truncated; Aztec compact
   bool rectangle = false;     // DataMatrix rectangular
@@ -129,8 +129,7 @@ struct Page {
   std::vector<PagePart> parts;
 };
 
-using Item =
-    std::variant<TextLine, Feed, Barcode, Image, Cut, Pulse, Unknown, Note, Code2D, Page>;
+using Item = std::variant<TextLine, Feed, Barcode, Image, Cut, Pulse, Unknown, Note, Code2D, Page>;
 
 // Whether an item leaves a mark on the paper (a Note does not).
 bool IsPrinted(const Item& item);
