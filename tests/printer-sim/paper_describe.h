@@ -42,7 +42,11 @@ inline std::string Describe(const paper::Item& item) {
     for (const TextRun& r : l->runs) {
       s += " [x=" + std::to_string(r.x) + " " + r.encoding + " " + FontName(r.font) + " " +
            std::to_string(r.wmul) + "x" + std::to_string(r.hmul) + (r.bold ? " bold" : "") +
-           (r.underline ? " ul" + std::to_string(r.underline) : "") + " '" + r.text + "']";
+           (r.underline ? " ul" + std::to_string(r.underline) : "") + (r.reverse ? " rev" : "") +
+           (r.double_strike ? " ds" : "") + (r.upside_down ? " upside" : "") +
+           (r.rotated ? " rot" : "") + (r.spacing ? " sp" + std::to_string(r.spacing) : "") +
+           (r.glyph.empty() ? "" : " user" + std::to_string(r.glyph_columns)) + " '" + r.text +
+           "']";
     }
   } else if (const auto* f = std::get_if<Feed>(&item)) {
     s = "feed " + std::to_string(f->dots);
