@@ -297,7 +297,7 @@ TEST(NvMemory, GraphicsOutliveTheJobThatDefinedThem) {
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->why, "NV memory full");
   EXPECT_EQ(u->bytes.size(), too_much.size());
-  EXPECT_EQ(nv.Keys(), (std::vector<std::uint16_t>{'K' | '2' << 8, 'L' | '1' << 8}));
+  EXPECT_EQ(nv.Keys(), (std::vector<std::uint16_t>{'L' | '1' << 8, 'K' | '2' << 8}));
 }
 
 // ESC t n for every page of the table: bytes 80-FF as iconv reads them in that page, character by
