@@ -156,6 +156,7 @@ void Interpreter::Reset() {
 
 std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  out_.reserve(bytes.size() / 32 + 1);
   Run(false);
   return std::move(out_);
 }
@@ -282,8 +283,7 @@ Interpreter::Step Interpreter::One(std::span<const std::uint8_t> s, bool final, 
       break;
     case kCan:
       if (page_mode_) {
-        line_.clear();
-        x_ = 0;
+        DropLine();
         page_.parts.clear();
         page_y_ = 0;
         return Step::kDone;
@@ -333,6 +333,8 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
     if (line_.empty()) line_align_ = align_;
     g.x = x_;
     x_ += w;
+    last_end_ = x_;
+    line_used_ = std::max(line_used_, x_);
     line_.push_back(std::move(g));
     return Step::kDone;
   }
@@ -340,12 +342,16 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
   // one go: text is most of every job.
   const bool high = b >= 0x80;
   std::size_t n = 1;
-  while (n < s.size()) {
-    const std::uint8_t c = s[n];
-    if (c < 0x20 || (c >= 0x80) != high || (chinese_ && IsCjkLead(settings_.cjk, c)) ||
-        user_glyph(c))
-      break;
-    ++n;
+  if (!high && !style_.user_chars) {
+    while (n < s.size() && s[n] >= 0x20 && s[n] < 0x80) ++n;
+  } else {
+    while (n < s.size()) {
+      const std::uint8_t c = s[n];
+      if (c < 0x20 || (c >= 0x80) != high || (chinese_ && IsCjkLead(settings_.cjk, c)) ||
+          user_glyph(c))
+        break;
+      ++n;
+    }
   }
   PlainText(s, n);
   *used = n;
@@ -380,7 +386,7 @@ TextRun Interpreter::Styled(FontKind font) const {
 TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, int) {
   if (!line_.empty()) {
     TextRun& last = line_.back();
-    if (last.encoding == encoding && SameStyle(last, style) && last.x + last.Width() == x_) {
+    if (x_ == last_end_ && last.encoding == encoding && SameStyle(last, style)) {
       return last;
     }
   }
@@ -419,6 +425,8 @@ void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
     }
     r.raw.insert(r.raw.end(), p, p + k);
     x_ += static_cast<int>(k) * w;
+    last_end_ = x_;
+    line_used_ = std::max(line_used_, x_);
     i += k;
   }
 }
@@ -431,6 +439,8 @@ void Interpreter::Put(std::string text, Bytes raw, FontKind font, const std::str
   r.text += text;
   r.raw.insert(r.raw.end(), raw.begin(), raw.end());
   x_ += w;
+  last_end_ = x_;
+  line_used_ = std::max(line_used_, x_);
 }
 
 void Interpreter::Tab() {
@@ -451,11 +461,9 @@ void Interpreter::Tab() {
 void Interpreter::FlushLine(int min_advance) {
   if (line_.empty()) return;
   TextLine line;
-  int used = 0, tallest = 0;
-  for (const TextRun& r : line_) {
-    used = std::max(used, r.x + r.Width());
-    tallest = std::max(tallest, r.cell_h * r.hmul);
-  }
+  const int used = line_used_;
+  int tallest = 0;
+  for (const TextRun& r : line_) tallest = std::max(tallest, r.cell_h * r.hmul);
   int offset = 0;
   if (line_align_ == Align::kCenter) offset = (AreaWidth() - used) / 2;
   if (line_align_ == Align::kRight) offset = AreaWidth() - used;
@@ -466,7 +474,16 @@ void Interpreter::FlushLine(int min_advance) {
   line.runs = std::move(line_);
   line_.clear();
   x_ = 0;
+  line_used_ = 0;
+  last_end_ = -1;
   Emit(std::move(line));
+}
+
+void Interpreter::DropLine() {
+  line_.clear();
+  x_ = 0;
+  line_used_ = 0;
+  last_end_ = -1;
 }
 
 void Interpreter::PrintAndFeed() {
@@ -490,8 +507,7 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
         std::string text;
         for (const TextRun& r : line_) text += r.text;
         Note("cleared", text, s, 2);
-        line_.clear();
-        x_ = 0;
+        DropLine();
       }
       Reset();
       return Step::kDone;
@@ -1493,8 +1509,7 @@ Interpreter::Step Interpreter::PageMode(std::uint8_t cmd, std::span<const std::u
       *used = 2;
       if (page_mode_) {
         // Back to standard mode: what the page held is dropped, as the printer does.
-        line_.clear();
-        x_ = 0;
+        DropLine();
         page_mode_ = false;
         page_.parts.clear();
         page_y_ = 0;

@@ -84,6 +84,7 @@ class Interpreter {
   TextRun& RunFor(const TextRun& style, const std::string& encoding, int cell_advance);
   void Tab();
   void FlushLine(int min_advance);
+  void DropLine();  // the line not yet printed is thrown away
   void PrintAndFeed();
   void Emit(Item item);
   void Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why);
@@ -132,6 +133,8 @@ class Interpreter {
 
   std::vector<TextRun> line_;
   int x_ = 0;
+  int line_used_ = 0;  // the right end of the line's rightmost character
+  int last_end_ = -1;  // where the last run ends: a character there continues it
   Align line_align_ = Align::kLeft;
 };
 
