@@ -607,7 +607,8 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
       return Step::kDone;
     case 'd':
       if (!need(3)) return Step::kMore;
-      PrintAndFeed();
+      // The line in the buffer is printed, then n lines fed; with nothing in it only the n lines.
+      FlushLine(0);
       if (s[2] > 0) Emit(paper::Feed{s[2] * line_spacing_});
       return Step::kDone;
     case 'J':
