@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace paper {
 
@@ -155,14 +156,23 @@ void Interpreter::Reset() {
 }
 
 std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   out_.reserve(bytes.size() / 32 + 1);
-  Run(false);
+  if (pending_.empty()) {
+    // Most reads start on a command boundary: read them where they are, keep only the tail of
+    // a command they cut.
+    const std::size_t used = Run(bytes, false);
+    pending_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(used), bytes.end());
+  } else {
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    const std::size_t used = Run(pending_, false);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+  }
   return std::move(out_);
 }
 
 std::vector<Item> Interpreter::Finish() {
-  Run(true);
+  Run(pending_, true);
+  pending_.clear();
   if (!line_.empty()) FlushLine(0);
   if (page_mode_ && !page_.parts.empty()) {
     // A page never ended by FF stays in the printer's buffer; the log says what was not printed.
@@ -171,10 +181,10 @@ std::vector<Item> Interpreter::Finish() {
   return std::move(out_);
 }
 
-void Interpreter::Run(bool final) {
+std::size_t Interpreter::Run(std::span<const std::uint8_t> data, bool final) {
   std::size_t pos = 0;
-  while (pos < pending_.size()) {
-    std::span<const std::uint8_t> s(pending_.data() + pos, pending_.size() - pos);
+  while (pos < data.size()) {
+    std::span<const std::uint8_t> s = data.subspan(pos);
     std::size_t used = 0;
     if (One(s, final, &used) == Step::kMore) {
       if (!final && s.size() < kMaxCommand) break;
@@ -184,7 +194,7 @@ void Interpreter::Run(bool final) {
     }
     pos += std::max<std::size_t>(used, 1);
   }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pos));
+  return pos;
 }
 
 void Interpreter::Emit(Item item) {
@@ -343,6 +353,15 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
   const bool high = b >= 0x80;
   std::size_t n = 1;
   if (!high && !style_.user_chars) {
+    // Eight bytes at a time while none is a control byte or 80-FF: a byte below 20 borrows
+    // into its own top bit, one above 7F has it set. A borrow into the next byte only ends the
+    // fast part early.
+    while (n + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + n, 8);
+      if ((w | (w - 0x2020202020202020ull)) & 0x8080808080808080ull) break;
+      n += 8;
+    }
     while (n < s.size() && s[n] >= 0x20 && s[n] < 0x80) ++n;
   } else {
     while (n < s.size()) {
@@ -399,7 +418,12 @@ TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, 
 
 void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
   const bool high = s[0] >= 0x80;
-  const TextRun style = Styled(style_.font);
+  if (!styled_for_ || !(*styled_for_ == style_)) {
+    // The run's style is made once per change of style, not once per run.
+    styled_ = Styled(style_.font);
+    styled_for_ = style_;
+  }
+  const TextRun& style = styled_;
   const int w = (style.cell_w + style.spacing) * style.wmul;
   const std::string& encoding = high ? page_name_ : kAscii;
   const bool intl = !high && IntlChanges(intl_);

@@ -54,10 +54,12 @@ class Interpreter {
     bool cjk_dw = false, cjk_dh = false;
     int cjk_underline = 0;
     bool reverse = false;
+    bool operator==(const Style&) const = default;
   };
 
   void Reset();
-  void Run(bool final);
+  // Reads what it can of data; the bytes used (a command cut short at the end stays).
+  std::size_t Run(std::span<const std::uint8_t> data, bool final);
   Step One(std::span<const std::uint8_t> s, bool final, std::size_t* used);
   Step Esc(std::span<const std::uint8_t> s, std::size_t* used);
   Step Gs(std::span<const std::uint8_t> s, std::size_t* used);
@@ -132,6 +134,8 @@ class Interpreter {
   FontKind bar_hri_font_ = FontKind::kA;
 
   std::vector<TextRun> line_;
+  TextRun styled_;                   // Styled(style_.font) for...
+  std::optional<Style> styled_for_;  // ...this style
   int x_ = 0;
   int line_used_ = 0;  // the right end of the line's rightmost character
   int last_end_ = -1;  // where the last run ends: a character there continues it
