@@ -1489,8 +1489,9 @@ Interpreter::Step Interpreter::NvBitImages(std::span<const std::uint8_t> s, std:
     Unknown(s, 3, "bad parameter");
     return Step::kDone;
   }
+  // The sizes first: a large definition arrives in many reads, and is converted only once whole.
   std::size_t i = 3;
-  std::vector<Image> images;
+  std::vector<std::size_t> starts;
   for (int k = 0; k < count; ++k) {
     if (s.size() < i + 4) return Step::kMore;
     const int x = U16(s[i], s[i + 1]), y = U16(s[i + 2], s[i + 3]);
@@ -1506,10 +1507,15 @@ Interpreter::Step Interpreter::NvBitImages(std::span<const std::uint8_t> s, std:
       return Step::kDone;
     }
     if (s.size() < i + 4 + n) return Step::kMore;
-    Image img = FromColumns(s.data() + i + 4, x * 8, y * 8);
+    starts.push_back(i);
+    i += 4 + n;
+  }
+  std::vector<Image> images;
+  for (std::size_t at : starts) {
+    const int x = U16(s[at], s[at + 1]), y = U16(s[at + 2], s[at + 3]);
+    Image img = FromColumns(s.data() + at + 4, x * 8, y * 8);
     img.source = "FS p";
     images.push_back(std::move(img));
-    i += 4 + n;
   }
   *used = i;
   Nv().DefineBitImages(std::move(images));
