@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
              "41"
              "1B6402",
              {"line h=30 [x=0 ASCII A 1x1 'A']", "feed 60"}},
-        Case{"esc_d_empty_buffer", "1B6403", {"feed 90"}},
-        Case{"esc_J", "1B4A50", {"feed 80"}}, Case{"esc_3", "1B33400A", {"feed 64"}},
+        Case{"esc_d_empty_buffer", "1B6403", {"feed 90"}}, Case{"esc_J", "1B4A50", {"feed 80"}},
+        Case{"esc_3", "1B33400A", {"feed 64"}},
         // Cut and pulse as Tillora sends them.
         Case{"cut", "1B401D564200", {"cut partial feed=0"}},
         Case{"cut_full", "1D5600", {"cut full feed=0"}},
