@@ -216,4 +216,71 @@ TEST(Symbols, SymbolZintCannotMakeIsAMarkedBox) {
   EXPECT_TRUE(Decode(png).empty());
 }
 
+bool HasRed(const QImage& png) {
+  for (int y = 0; y < png.height(); ++y) {
+    for (int x = 0; x < png.width(); ++x) {
+      const QRgb c = png.pixel(x, y);
+      if (qRed(c) > 150 && qGreen(c) < 80 && qBlue(c) < 80) return true;
+    }
+  }
+  return false;
+}
+
+int DarkPixels(const QImage& png) {
+  int n = 0;
+  for (int y = 0; y < png.height(); ++y) {
+    for (int x = 0; x < png.width(); ++x) n += qGray(png.pixel(x, y)) < 128;
+  }
+  return n;
+}
+
+TEST(Symbols, MaxiCodeAndDataBarAreDrawnWhereTheDecoderCannotCheckThem) {
+  // MaxiCode mode 4 "MAXI 123": about 26 mm (30 modules of 7 dots plus the row offset).
+  auto maxi =
+      Interpret(testbytes::FromHex("1D286B0300324134"
+                                   "1D286B0B003250304D41584920313233"
+                                   "1D286B0300325130"));
+  ASSERT_EQ(maxi.size(), 1u);
+  QImage m = paper::RenderItem(maxi[0], paper::kDots80);
+  EXPECT_FALSE(HasRed(m));
+  EXPECT_EQ(m.height(), 33 * 7);
+  EXPECT_GT(DarkPixels(m), 30 * 7 * 7);
+  // GS1 DataBar Expanded Stacked, module 3, (01)98898765432106(3103)001750.
+  auto bar = Interpret(testbytes::FromHex(
+      "1D286B0300334303"
+      "1D286B21003350305B30315D39383839383736353433323130365B333130335D303031373530"
+      "1D286B0300335130"));
+  ASSERT_EQ(bar.size(), 1u);
+  QImage b = paper::RenderItem(bar[0], paper::kDots58);
+  EXPECT_FALSE(HasRed(b));
+  EXPECT_GT(DarkPixels(b), 1000);
+}
+
+TEST(Symbols, PageModeBlockHoldsItsCodeAndTurnsWithTheDirection) {
+  // A 200 x 300 area; a QR code at the top, a line under it at 120 dots; FF prints the page.
+  const std::string page =
+      "1B4C1B5700000000C8002C01"
+      "1D286B0300314304"
+      "1D286B0A0031503050414745205152"
+      "1D286B0300315130"
+      "1D24780041420A";
+  for (const char* dir : {"30", "31"}) {
+    const auto items =
+        Interpret(testbytes::FromHex(page.substr(0, 24) + "1B54" + dir + page.substr(24) + "0C"));
+    ASSERT_EQ(items.size(), 1u) << papertest::Describe(items[0]);
+    const QImage png = paper::RenderItem(items[0], paper::kDots80);
+    EXPECT_EQ(png.width(), paper::kDots80);
+    const auto found = Decode(png);
+    ASSERT_EQ(found.size(), 1u) << dir;
+    EXPECT_EQ(found[0].text, "PAGE QR");
+    // Upright the page is as long as what it holds; turned, its 200 dots run down the paper and
+    // its 300 across.
+    if (std::string(dir) == "30") {
+      EXPECT_EQ(png.height(), 120 + 30);
+    } else {
+      EXPECT_EQ(png.height(), 200);
+    }
+  }
+}
+
 }  // namespace
