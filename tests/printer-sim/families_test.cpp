@@ -246,6 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
              "101409"
              "41",
              {"unknown bad parameter 101409", "line h=30 [x=0 ASCII A 1x1 'A']"}},
+        // ESC ( A: the buzzer sounds; nothing printed, the whole function read.
+        Case{"beeper",
+             "1B2841040030610301"
+             "41",
+             {"note beeper", "line h=30 [x=0 ASCII A 1x1 'A']"}},
         Case{"gs_r_gs_i_gs_a",
              "1D72011D49421D61FF41",
              {"note status-query 01", "note status-query 42", "line h=30 [x=0 ASCII A 1x1 'A']"}}),

@@ -600,6 +600,19 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
       return Step::kDone;
     case '&':
       return UserChars(s, used);
+    case '(': {
+      // ESC ( A pL pH ...: the buzzer; sounds, prints nothing. Others of the form are shown.
+      if (s.size() < 5) return Step::kMore;
+      const std::size_t total = 5 + U16(s[3], s[4]);
+      if (s.size() < total) return Step::kMore;
+      *used = total;
+      if (s[2] == 'A') {
+        Note("beeper", "", s, total);
+      } else {
+        Unknown(s, total, "unknown");
+      }
+      return Step::kDone;
+    }
     case '$': {
       if (!need(4)) return Step::kMore;
       const int x = U16(s[2], s[3]);

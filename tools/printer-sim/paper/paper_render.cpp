@@ -223,10 +223,6 @@ QImage RenderCut(const Cut& c, int width) {
 // Page mode: the parts drawn into the page area, the area turned for its print direction, and
 // the result put at the area's place across the paper.
 QImage RenderPage(const Page& page, int width) {
-  const bool across = page.direction == 1 || page.direction == 3;
-  // Turned a quarter, the area's height runs across the paper.
-  const int area_w = across ? page.height : page.width;
-  const int area_h = across ? page.width : page.height;
   QImage area = Blank(std::max(1, page.width), std::max(1, page.height));
   int bottom = 0;
   {
@@ -240,17 +236,19 @@ QImage RenderPage(const Page& page, int width) {
       bottom = std::max(bottom, part.y + strip.height());
     }
   }
-  // Upright, the page is printed only as long as what it holds; turned, it is printed whole.
-  if (page.direction == 0)
+  if (page.direction == 0) {
+    // Upright, the page is printed only as long as what it holds.
     area = area.copy(0, 0, area.width(), std::max(1, std::min(bottom, area.height())));
-  QTransform turn;
-  turn.rotate(page.direction == 1 ? -90 : page.direction == 2 ? 180 : page.direction == 3 ? 90 : 0);
-  if (page.direction != 0) area = area.transformed(turn);
-  (void)area_w;
-  (void)area_h;
-  QImage img = Blank(width, area.height() + (page.direction == 0 ? 0 : page.y));
+  } else {
+    // Turned, it is printed whole: 1 bottom to top, 2 upside down, 3 top to bottom.
+    QTransform turn;
+    turn.rotate(page.direction == 1 ? -90 : page.direction == 2 ? 180 : 90);
+    area = area.transformed(turn);
+  }
+  const int top = page.direction == 0 ? 0 : page.y;
+  QImage img = Blank(width, area.height() + top);
   QPainter p(&img);
-  p.drawImage(std::min(page.x, std::max(0, width - 1)), page.direction == 0 ? 0 : page.y, area);
+  p.drawImage(std::min(page.x, std::max(0, width - 1)), top, area);
   return img;
 }
 
