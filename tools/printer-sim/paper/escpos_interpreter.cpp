@@ -455,7 +455,11 @@ void Interpreter::FlushLine(int min_advance) {
   x_ = 0;
   line_used_ = 0;
   last_end_ = -1;
-  Emit(std::move(line));
+  if (page_mode_) {
+    Emit(std::move(line));
+  } else {
+    out_.emplace_back(std::move(line));  // made in place: most items of a job are lines
+  }
 }
 
 void Interpreter::DropLine() {
