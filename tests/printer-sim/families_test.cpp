@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "tests/printer-sim/paper_describe.h"
 #include "tests/support/bytes.h"
 #include "tools/printer-sim/paper/charsets.h"
@@ -372,6 +375,48 @@ TEST(CodePages, NumberedAsPointOfSaleSoftwareNumbersThem) {
     EXPECT_EQ(paper::CodePageChar(a.n, a.b), a.want) << a.n;
   }
   EXPECT_EQ(paper::CodePageName(6), "");  // Hiragana: no single-byte table to read it by
+}
+
+// The best of three runs of one job through a fresh printer, in 4 KiB reads as a socket gives them.
+double Seconds(const paper::Bytes& job) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    paper::Interpreter in({paper::kDots80, paper::CjkSet::kGbk});
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < job.size(); i += 4096) {
+      in.Feed(std::span(job).subspan(i, std::min<std::size_t>(4096, job.size() - i)));
+    }
+    in.Finish();
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+paper::Bytes Repeated(const std::string& hex, std::size_t size) {
+  const paper::Bytes unit = testbytes::FromHex(hex);
+  paper::Bytes job;
+  while (job.size() < size) job.insert(job.end(), unit.begin(), unit.end());
+  return job;
+}
+
+TEST(Speed, CostGrowsLinearlyWithTheJob) {
+  // Eight times the bytes may cost at most twice eight times the time: a cost that grows with the
+  // square of the job (a line or run counted again per character) is 64 times.
+  struct Kind {
+    const char* name;
+    const char* unit;
+  };
+  for (const Kind& k : {Kind{"receipt lines",
+                             "32207820457370726573736F202E2E2E2E2E2E2E2E2035"
+                             "2E38300A"},
+                        Kind{"one line without end", "41424344"}, Kind{"Chinese text", "D6D0CEC4"},
+                        Kind{"code page text", "1C2E1B7413D5"}, Kind{"unknown commands", "1B7A"}}) {
+    const double small = Seconds(Repeated(k.unit, 64 << 10));
+    const double big = Seconds(Repeated(k.unit, 512 << 10));
+    RecordProperty(k.name, std::to_string(small) + " s, " + std::to_string(big) + " s");
+    EXPECT_LT(big, 16 * small + 0.005) << k.name << ": " << small << " s, then " << big << " s";
+  }
 }
 
 }  // namespace
