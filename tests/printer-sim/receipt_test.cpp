@@ -142,9 +142,9 @@ TEST(ComposedReceipt, OnePictureNoUnknownBoxEveryItemInTheJson) {
   const auto& lines = job["items"];
   EXPECT_EQ(lines[1]["runs"][0]["width_mul"], 2);
   EXPECT_EQ(lines[2]["runs"][0]["bold"], true);
-  EXPECT_EQ(lines[2]["runs"][1]["encoding"], "CP858");
+  EXPECT_EQ(lines[2]["runs"][0]["encoding"], "CP858");
   EXPECT_EQ(lines[3]["runs"][0]["encoding"], "CP866");
-  EXPECT_EQ(lines[4]["runs"][1]["encoding"], "CP1252");
+  EXPECT_EQ(lines[4]["runs"][0]["encoding"], "CP1252");
   EXPECT_EQ(lines[5]["runs"][0]["underline"], 1);
   EXPECT_EQ(lines[6]["runs"][0]["reverse"], true);
   EXPECT_EQ(lines[7]["module"], 5);

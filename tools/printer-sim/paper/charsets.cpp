@@ -205,8 +205,27 @@ std::optional<std::string> CjkChar(CjkSet set, std::uint8_t lead, std::uint8_t t
   } else if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
     return std::nullopt;
   }
-  const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-  return Convert(set == CjkSet::kBig5 ? "BIG5" : "GBK", pair, 2);
+  // Every pair of the set converted once, on first use: a Chinese receipt is thousands of them.
+  using Pairs = std::vector<std::optional<std::string>>;
+  auto build = [](const char* name) {
+    Pairs t(127 * 256);
+    for (int l = 0x81; l <= 0xFE; ++l) {
+      for (int r = 0x40; r <= 0xFE; ++r) {
+        const char pair[2] = {static_cast<char>(l), static_cast<char>(r)};
+        t[static_cast<std::size_t>(l - 0x81) * 256 + r] = Convert(name, pair, 2);
+      }
+    }
+    return t;
+  };
+  const Pairs* table;
+  if (set == CjkSet::kBig5) {
+    static const Pairs big5 = build("BIG5");
+    table = &big5;
+  } else {
+    static const Pairs gbk = build("GBK");
+    table = &gbk;
+  }
+  return (*table)[static_cast<std::size_t>(lead - 0x81) * 256 + trail];
 }
 
 }  // namespace paper

@@ -270,15 +270,17 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
   const std::uint8_t b = s[0];
   if (chinese_ && IsCjkLead(settings_.cjk, b)) {
     if (s.size() < 2 && !final) return Step::kMore;
-    const std::string enc = CjkSetName(settings_.cjk);
+    static const std::string kGbkName = CjkSetName(CjkSet::kGbk);
+    static const std::string kBig5Name = CjkSetName(CjkSet::kBig5);
+    const std::string& enc = settings_.cjk == CjkSet::kBig5 ? kBig5Name : kGbkName;
     if (s.size() < 2 || s[1] < 0x40) {
       // A lead byte without its second byte: one unreadable character, the next byte read anew.
-      Put(kReplacement, Bytes{b}, FontKind::kCjk, enc);
+      Put(kReplacement, s.first(1), FontKind::kCjk, enc);
       *used = 1;
       return Step::kDone;
     }
-    auto c = CjkChar(settings_.cjk, b, s[1]);
-    Put(c.value_or(kReplacement), Bytes{b, s[1]}, FontKind::kCjk, enc);
+    const auto c = CjkChar(settings_.cjk, b, s[1]);
+    Put(c ? std::string_view(*c) : std::string_view(kReplacement), s.first(2), FontKind::kCjk, enc);
     *used = 2;
     return Step::kDone;
   }
@@ -373,12 +375,7 @@ TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, 
 
 void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
   const bool high = s[0] >= 0x80;
-  if (!styled_for_ || !(*styled_for_ == style_)) {
-    // The run's style is made once per change of style, not once per run.
-    styled_ = Styled(style_.font);
-    styled_for_ = style_;
-  }
-  const TextRun& style = styled_;
+  const TextRun& style = StyledNow(style_.font);
   const int w = (style.cell_w + style.spacing) * style.wmul;
   const std::string& encoding = high ? page_name_ : kAscii;
   const bool intl = !high && IntlChanges(intl_);
@@ -393,7 +390,19 @@ void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
       room = 1;  // a character wider than the whole area is printed alone
     }
     const std::size_t k = std::min(n - i, static_cast<std::size_t>(room));
-    TextRun& r = RunFor(style, encoding, w);
+    // ASCII is the same in every page: bytes 80-FF join an ASCII run of the line, which is then
+    // read in the page, and ASCII joins a run of the page in force.
+    TextRun* joined = nullptr;
+    if (!line_.empty() && x_ == last_end_ && SameStyle(line_.back(), style)) {
+      TextRun& last = line_.back();
+      if (last.encoding == page_name_ || (!high && last.encoding == kAscii)) {
+        joined = &last;
+      } else if (high && last.encoding == kAscii) {
+        last.encoding = page_name_;
+        joined = &last;
+      }
+    }
+    TextRun& r = joined ? *joined : RunFor(style, encoding, w);
     const std::uint8_t* p = s.data() + i;
     if (high) {
       for (std::size_t j = 0; j < k; ++j) r.text += (*page_chars_)[p[j] - 0x80u];
@@ -410,8 +419,19 @@ void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
   }
 }
 
-void Interpreter::Put(std::string text, Bytes raw, FontKind font, const std::string& encoding) {
-  const TextRun style = Styled(font);
+const TextRun& Interpreter::StyledNow(FontKind font) {
+  // A run's style is made once per change of style, not once per character or run.
+  const int k = font == FontKind::kCjk ? 1 : 0;
+  if (!styled_for_[k] || !(*styled_for_[k] == style_)) {
+    styled_[k] = Styled(font);
+    styled_for_[k] = style_;
+  }
+  return styled_[k];
+}
+
+void Interpreter::Put(std::string_view text, std::span<const std::uint8_t> raw, FontKind font,
+                      const std::string& encoding) {
+  const TextRun& style = StyledNow(font);
   const int w = (style.cell_w + style.spacing) * style.wmul;
   if (!line_.empty() && x_ + w > AreaWidth()) FlushLine(0);
   TextRun& r = RunFor(style, encoding, w);

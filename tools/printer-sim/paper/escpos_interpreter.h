@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "tools/printer-sim/paper/charsets.h"
@@ -81,7 +82,8 @@ class Interpreter {
   void PrintPage(bool keep);
   NvStore& Nv() const { return settings_.nv ? *settings_.nv : NvStore::Printer(); }
 
-  void Put(std::string text, Bytes raw, FontKind font, const std::string& encoding);
+  void Put(std::string_view text, std::span<const std::uint8_t> raw, FontKind font,
+           const std::string& encoding);
   TextRun Styled(FontKind font) const;
   TextRun& RunFor(const TextRun& style, const std::string& encoding, int cell_advance);
   void Tab();
@@ -134,8 +136,9 @@ class Interpreter {
   FontKind bar_hri_font_ = FontKind::kA;
 
   std::vector<TextRun> line_;
-  TextRun styled_;                   // Styled(style_.font) for...
-  std::optional<Style> styled_for_;  // ...this style
+  const TextRun& StyledNow(FontKind font);
+  TextRun styled_[2];                   // Styled(style_.font) and Styled(kCjk) for...
+  std::optional<Style> styled_for_[2];  // ...these styles
   int x_ = 0;
   int line_used_ = 0;  // the right end of the line's rightmost character
   int last_end_ = -1;  // where the last run ends: a character there continues it
