@@ -12,7 +12,7 @@ PACKAGES=(
   libudev-dev
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
-  libzint-dev libzbar-dev
+  libzint-dev libzbar-dev libzxing-dev
   libx11-dev libxfixes-dev libxcb1-dev
   fonts-wqy-microhei
   xvfb x11vnc xauth x11-utils
