@@ -232,6 +232,21 @@ TEST(Answers, RealTimeRequestsInsideOtherData) {
   EXPECT_EQ(Answer(c.get(), 8), "12");
 }
 
+// Recording only (no paper): every byte is still logged and every request answered.
+TEST(Answers, RecordOnlyStillAnswersAndPrintsNothing) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--record-only"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  Put(c.get(), FromHex("1B40410A1B7A1D564200100401"));
+  EXPECT_EQ(Answer(c.get(), 1), "12");
+  c.reset();
+  ASSERT_TRUE(sim.WaitForClose("9100", 1));
+  EXPECT_EQ(ToHex(sim.Received("9100", 1)), "1B40410A1B7A1D564200100401");
+  EXPECT_EQ(sim.Count([](const SimEvent& l) { return l.kind == "unknown" || l.kind == "cut"; }),
+            0u);
+}
+
 // The matcher itself, on streams cut at every point.
 TEST(Answers, RequestScannerFindsTheSameRequestsHoweverTheStreamIsCut) {
   using printersim::StatusRequest;

@@ -157,10 +157,12 @@ TEST(PaperOptions, BadPaperOptionsAreRefused) {
     std::vector<std::string> args;
     std::string says;
   };
-  for (const Case& c : std::vector<Case>{{{"--cjk", "sjis", "--refuse"}, "bad --cjk"},
-                                         {{"--public", "--bind", "127.0.0.1"}, "exclude"},
-                                         {{"--paper", "", "--refuse"}, "bad --paper"},
-                                         {{"--log-max", "100", "--refuse"}, "bad --log-max"}}) {
+  for (const Case& c : std::vector<Case>{
+           {{"--cjk", "sjis", "--refuse"}, "bad --cjk"},
+           {{"--public", "--bind", "127.0.0.1"}, "exclude"},
+           {{"--paper", "", "--refuse"}, "bad --paper"},
+           {{"--log-max", "100", "--refuse"}, "bad --log-max"},
+           {{"--record-only", "--paper", "x", "--refuse"}, "--record-only and --paper"}}) {
     RunResult r = RunSim(c.args);
     EXPECT_EQ(r.status, 2) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;

@@ -148,6 +148,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
   const std::map<std::string_view, bool*> flags = {{"--pty", &o.pty},
                                                    {"--refuse", &o.refuse},
                                                    {"--no-read", &o.no_read},
+                                                   {"--record-only", &o.record_only},
                                                    {"--delay-acks", &o.delay_acks},
                                                    {"--paper-window", &o.paper_window},
                                                    {"--public", &public_bind},
@@ -177,6 +178,8 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
     if (std::string e = h->second(value); !e.empty()) return e;
   }
   if (public_bind && !o.bind.empty()) return "--public and --bind exclude each other";
+  if (o.record_only && (!o.paper_dir.empty() || o.paper_window))
+    return "--record-only and --paper/--paper-window exclude each other";
   if (o.bind.empty()) o.bind = (public_bind || !o.netns_apply.empty()) ? "0.0.0.0" : "127.0.0.1";
   if (o.log_max < 4096) return "bad --log-max: at least 4096 bytes";
   if (o.port_print != 0 && o.port_print == o.port_config) {
@@ -207,6 +210,7 @@ const char* UsageText() {
          "  --paper DIR          write each job (a connection, or up to a cut) as a PNG in DIR\n"
          "  --paper-max BYTES    pictures kept in DIR, oldest removed first (default 256 MiB)\n"
          "  --paper-window       show the paper roll in a window\n"
+         "  --record-only        record and answer, but do not read the jobs as paper\n"
          "faults:\n"
          "  --refuse             listen on no port\n"
          "  --no-read            accept connections but never read\n"

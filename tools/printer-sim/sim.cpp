@@ -204,7 +204,7 @@ void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
     log_.Emit("confirm", f);
   }
   for (std::size_t q = c.query.Feed(bytes); q > 0; --q) QueueReply(c);
-  HandlePaper(c, c.interpreter.Feed(bytes));
+  if (!opts_.record_only) HandlePaper(c, c.interpreter.Feed(bytes));
 }
 
 paper::PrinterSettings Sim::Printer() const {
@@ -520,7 +520,7 @@ void Sim::CloseConn(int id, const std::string& by, const std::string& reason) {
     f.emplace_back("partial", "1");
     log_.Emit("confirm", f);
   }
-  HandlePaper(c, c.interpreter.Finish());
+  if (!opts_.record_only) HandlePaper(c, c.interpreter.Finish());
   EndJob(c, "close");
   Fields f = ConnFields(c);
   f.emplace_back("by", by);
@@ -708,7 +708,7 @@ int Sim::Run() {
   }
   for (int id : ids) CloseConn(id, "sim", "exit");
   if (auto pty = conns_.find(kPtyConn); pty != conns_.end()) {
-    HandlePaper(*pty->second, pty->second->interpreter.Finish());
+    if (!opts_.record_only) HandlePaper(*pty->second, pty->second->interpreter.Finish());
     EndJob(*pty->second, "exit");
   }
   // Every job is drawn before the printer ends.
