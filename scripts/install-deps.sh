@@ -11,7 +11,7 @@ PACKAGES=(
   libnl-3-dev libnl-route-3-dev
   libudev-dev
   libgtest-dev libgmock-dev
-  libzint-dev libzbar-dev
+  libzint-dev libzbar-dev libzxing-dev nlohmann-json3-dev
   libx11-dev libxfixes-dev libxcb1-dev
   fonts-wqy-microhei
   xvfb x11vnc xauth x11-utils

@@ -1,6 +1,7 @@
 // The virtual printer's ESC/POS interpreter: the same paper however the job is cut into reads;
 // every text well-formed UTF-8; the text, barcodes, unknown bytes and notes on the paper made of
 // no more bytes than the job had; images exactly as many bytes as their size says.
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ std::string Flat(const Item& item) {
     for (const TextRun& r : l->runs) {
       num(r.x), s += r.text + "|" + r.encoding + "|", bytes(r.raw);
       num(static_cast<long>(r.font)), num(r.cell_w), num(r.cell_h), num(r.wmul), num(r.hmul);
-      num(r.bold), num(r.underline), num(r.reverse);
+      num(r.bold), num(r.underline), num(r.reverse), num(r.double_strike), num(r.upside_down);
+      num(r.rotated), num(r.spacing), bytes(r.glyph), num(r.glyph_columns);
     }
   } else if (const auto* f = std::get_if<Feed>(&item)) {
     num(f->dots);
@@ -45,6 +47,17 @@ std::string Flat(const Item& item) {
     bytes(u->bytes), s += u->why;
   } else if (const auto* n = std::get_if<Note>(&item)) {
     s += n->name + "|" + n->value + "|", bytes(n->bytes);
+  } else if (const auto* q = std::get_if<Code2D>(&item)) {
+    s += q->symbology + "|", bytes(q->data);
+    num(q->module), num(q->row_height), num(q->model), num(q->ec), num(q->columns), num(q->rows);
+    num(q->truncated), num(q->rectangle), num(q->layers), num(static_cast<long>(q->align));
+    num(q->left), num(q->width);
+  } else if (const auto* pg = std::get_if<Page>(&item)) {
+    num(pg->x), num(pg->y), num(pg->width), num(pg->height), num(pg->direction);
+    for (const PagePart& part : pg->parts) {
+      num(part.x), num(part.y);
+      s += std::visit([](const auto& w) { return Flat(Item(w)); }, part.what) + ";";
+    }
   }
   return s;
 }
@@ -52,6 +65,9 @@ std::string Flat(const Item& item) {
 std::vector<std::string> Interpret(PrinterSettings settings, std::span<const std::uint8_t> job,
                                    const std::vector<std::size_t>& cuts,
                                    std::vector<Item>* keep = nullptr) {
+  // Each run on a printer of its own: NV pictures one run defines must not show in the next.
+  NvStore nv;
+  settings.nv = &nv;
   Interpreter in(settings);
   std::vector<Item> items;
   std::size_t pos = 0;
@@ -68,10 +84,36 @@ std::vector<std::string> Interpret(PrinterSettings settings, std::span<const std
 }
 
 void CheckItems(const std::vector<Item>& items, std::size_t jobSize) {
-  // Bytes the job's commands and text carried onto the paper: each job byte at most once.
+  // Bytes the job's commands and text carried onto the paper: each job byte at most once. A 2D
+  // symbol, an NV or downloaded picture and a page kept by ESC FF may be printed again from
+  // what the printer stored: counted once per distinct stored thing.
   std::size_t carried = 0;
   std::size_t imaged = 0;
+  // Pages kept by ESC FF print the same parts again: each distinct part once.
+  std::vector<Item> flat;
+  std::set<std::string> parts;
   for (const Item& item : items) {
+    if (const auto* pg = std::get_if<Page>(&item)) {
+      FUZZ_CHECK(pg->width > 0 && pg->height > 0);
+      for (const PagePart& part : pg->parts) {
+        FUZZ_CHECK(part.y >= 0);
+        Item inner = std::visit([](const auto& w) { return Item(w); }, part.what);
+        if (parts.insert(std::to_string(part.y) + Flat(inner)).second) flat.push_back(inner);
+      }
+    } else {
+      flat.push_back(item);
+    }
+  }
+  // Stored pictures and symbols print again from memory, at other scales too.
+  std::set<std::string> stored;
+  for (const Item& item : flat) {
+    if (const auto* im = std::get_if<Image>(&item)) {
+      if (!stored.insert("image" + std::string(im->bits.begin(), im->bits.end())).second) continue;
+    }
+    if (const auto* q = std::get_if<Code2D>(&item)) {
+      if (!stored.insert(q->symbology + std::string(q->data.begin(), q->data.end())).second)
+        continue;
+    }
     if (const auto* l = std::get_if<TextLine>(&item)) {
       FUZZ_CHECK(l->height >= 0);
       for (const TextRun& r : l->runs) {
@@ -97,6 +139,9 @@ void CheckItems(const std::vector<Item>& items, std::size_t jobSize) {
       carried += n->bytes.size();
     } else if (const auto* f = std::get_if<Feed>(&item)) {
       FUZZ_CHECK(f->dots >= 0);
+    } else if (const auto* q = std::get_if<Code2D>(&item)) {
+      FUZZ_CHECK(!q->data.empty() && q->module >= 1);
+      carried += q->data.size();
     }
   }
   FUZZ_CHECK(carried <= jobSize);

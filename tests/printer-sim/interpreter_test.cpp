@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"code_page_866", "1C2E1B741180810A", {"line h=30 [x=0 CP866 A 1x1 'АБ']"}},
         Case{"katakana", "1C2E1B7401B10A", {"line h=30 [x=0 KATAKANA A 1x1 'ｱ']"}},
         Case{"unknown_page_keeps_old",
-             "1C2E1B740BB00A",
-             {"note code-page-unknown 11", "line h=30 [x=0 CP437 A 1x1 '░']"}},
+             "1C2E1B7409B00A",
+             {"note code-page-unknown 9", "line h=30 [x=0 CP437 A 1x1 '░']"}},
         Case{"fs_amp_back_to_chinese", "1C2E1C26D6D00A", {"line h=30 [x=0 GBK CJK 1x1 '中']"}},
         // Sizes, bold, underline, font B.
         Case{"esc_bang", "1B21B8410A", {"line h=48 [x=0 ASCII A 2x2 bold ul1 'A']"}},
@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
              "41"
              "1B6402",
              {"line h=30 [x=0 ASCII A 1x1 'A']", "feed 60"}},
+        Case{"esc_d_empty_buffer", "1B6403", {"feed 90"}},
         Case{"esc_J", "1B4A50", {"feed 80"}}, Case{"esc_3", "1B33400A", {"feed 64"}},
         // Cut and pulse as Tillora sends them.
         Case{"cut", "1B401D564200", {"cut partial feed=0"}},
@@ -112,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
              "42",
              {"line h=30 [x=0 ASCII A 1x1 'A']", "unknown unknown 1B7A",
               "line h=30 [x=0 ASCII A 1x1 'B']"}},
-        Case{"unknown_control", "0E", {"unknown unknown 0E"}},
+        // A control byte that is no command moves nothing: logged, not drawn.
+        Case{"ignored_control",
+             "0E41",
+             {"note ignored-control 0E", "line h=30 [x=0 ASCII A 1x1 'A']"}},
         Case{"truncated_barcode", "1D6B4105313233", {"unknown truncated 1D6B4105313233"}},
         Case{"truncated_escape",
              "411B",

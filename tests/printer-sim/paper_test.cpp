@@ -203,16 +203,19 @@ TEST(TestPage, Big5HeaderAndCodePagesAsTheBig5PrinterPrintsThem) {
   // The printer data lines under the title start at the first tab stop.
   EXPECT_EQ(lines[2]->runs.at(0).x, 96);
 
-  // Each code page section: its title, then bytes 80-FF read in that page (not as Big5).
+  // Each code page section: its title, then bytes 80-FF read in that page (not as Big5). A page
+  // number the printer's table lacks (6-10, 21) leaves the page before it in force.
   std::vector<int> pages;
   for (int n = 0; n <= 10; ++n) pages.push_back(n);
   for (int n = 16; n <= 21; ++n) pages.push_back(n);
   std::size_t at = header.size();
+  std::string in_force = "CP437";
   for (int n : pages) {
     while (at < texts.size() && texts[at] != "code page " + std::to_string(n)) ++at;
     ASSERT_LT(at + 1, texts.size()) << "no section for code page " << n;
     const paper::TextRun& table = lines[at + 1]->runs.at(0);
-    EXPECT_EQ(table.encoding, paper::CodePageName(n)) << n;
+    if (!paper::CodePageName(n).empty()) in_force = paper::CodePageName(n);
+    EXPECT_EQ(table.encoding, in_force) << n;
     EXPECT_EQ(table.raw.front(), 0x80) << n;
   }
   EXPECT_NE(std::find(texts.begin(), texts.end(), "2016-1-5 8:7:6"), texts.end());

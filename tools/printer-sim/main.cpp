@@ -42,6 +42,23 @@ int main(int argc, char** argv) {
     std::fputs(printersim::UsageText(), stdout);
     return 0;
   }
+  if (!options.render.empty()) {
+    // Offline: no socket, no log; the pictures need fonts, so an application object, no display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    std::string error;
+    const auto files = printersim::RenderStream(
+        options.render, options.paper_dir.empty() ? "." : options.paper_dir,
+        {options.WidthDots(),
+         options.cjk == printersim::CjkSet::kBig5 ? paper::CjkSet::kBig5 : paper::CjkSet::kGbk},
+        options.paper_json, &error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "printer-sim: %s\n", error.c_str());
+      return 1;
+    }
+    for (const std::string& f : files) std::printf("%s\n", f.c_str());
+    return 0;
+  }
   if (options.paper_window && !HasDisplay()) {
     std::fprintf(stderr, "printer-sim: --paper-window needs a display (DISPLAY is not set)\n");
     return 1;
@@ -55,7 +72,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<printersim::PaperFiles> files;
   if (!options.paper_dir.empty()) {
     files = std::make_unique<printersim::PaperFiles>(options.paper_dir, options.WidthDots(),
-                                                     options.paper_max);
+                                                     options.paper_max, options.paper_json);
     if (!files->Open(&why)) {
       std::fprintf(stderr, "printer-sim: %s\n", why.c_str());
       return 1;

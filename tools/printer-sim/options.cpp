@@ -142,6 +142,12 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
          o.paper_dir = v;
          return std::string();
        }},
+      {"--render",
+       [&](std::string_view v) {
+         if (v.empty()) return std::string("bad --render: empty file name");
+         o.render = v;
+         return std::string();
+       }},
       {"--log-max", number(&o.log_max, std::uint64_t{1} << 40, "--log-max (bytes)")},
       {"--paper-max", number(&o.paper_max, std::uint64_t{1} << 40, "--paper-max (bytes)")},
   };
@@ -151,6 +157,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
                                                    {"--record-only", &o.record_only},
                                                    {"--delay-acks", &o.delay_acks},
                                                    {"--paper-window", &o.paper_window},
+                                                   {"--paper-json", &o.paper_json},
                                                    {"--public", &public_bind},
                                                    {"--help", &o.help},
                                                    {"-h", &o.help}};
@@ -181,6 +188,9 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
   if (o.record_only && (!o.paper_dir.empty() || o.paper_window))
     return "--record-only and --paper/--paper-window exclude each other";
   if (o.bind.empty()) o.bind = (public_bind || !o.netns_apply.empty()) ? "0.0.0.0" : "127.0.0.1";
+  if (o.paper_json && o.paper_dir.empty() && o.render.empty()) {
+    return "--paper-json needs --paper DIR (or --render)";
+  }
   if (o.log_max < 4096) return "bad --log-max: at least 4096 bytes";
   if (o.port_print != 0 && o.port_print == o.port_config) {
     return "--port-print and --port-config must differ";
@@ -210,6 +220,8 @@ const char* UsageText() {
          "  --paper DIR          write each job (a connection, or up to a cut) as a PNG in DIR\n"
          "  --paper-max BYTES    pictures kept in DIR, oldest removed first (default 256 MiB)\n"
          "  --paper-window       show the paper roll in a window\n"
+         "  --paper-json         also write each job's items as JSON beside its PNG\n"
+         "  --render FILE|-      print a captured stream offline into --paper DIR (default .)\n"
          "  --record-only        record and answer, but do not read the jobs as paper\n"
          "faults:\n"
          "  --refuse             listen on no port\n"

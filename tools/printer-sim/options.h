@@ -51,7 +51,9 @@ struct Options {
   CjkSet cjk = CjkSet::kGbk;
   std::string paper_dir;  // empty: no pictures
   bool paper_window = false;
-  std::uint64_t log_max = 64ull << 20;     // bytes of the log before it is rotated
+  bool paper_json = false;              // a .json of the items beside each picture
+  std::string render;                   // a captured stream to print offline ("-": standard input)
+  std::uint64_t log_max = 64ull << 20;  // bytes of the log before it is rotated
   std::uint64_t paper_max = 256ull << 20;  // bytes of pictures kept in the paper directory
   bool help = false;
 

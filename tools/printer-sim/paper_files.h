@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper_sink.h"
 
 namespace printersim {
 
 class PaperFiles : public PaperSink {
  public:
-  PaperFiles(std::string dir, int width_dots, std::uint64_t max_bytes);
+  // With json, each picture gets a .json of the same name beside it (the job's items).
+  PaperFiles(std::string dir, int width_dots, std::uint64_t max_bytes, bool json = false);
 
   // Creates the directory when it is missing. False with a reason when it cannot be written.
   bool Open(std::string* why);
@@ -26,7 +28,15 @@ class PaperFiles : public PaperSink {
   std::string dir_;
   int width_;
   std::uint64_t max_bytes_;
+  bool json_;
 };
+
+// A captured byte stream (a file, or standard input for "-") printed offline as the printer
+// prints it, one job up to each cut: STEM-jN.png (and STEM-jN.json) in dir, STEM the file's name
+// without its extension or "stdin". The names written, or *error.
+std::vector<std::string> RenderStream(const std::string& input, const std::string& dir,
+                                      paper::PrinterSettings settings, bool json,
+                                      std::string* error);
 
 // Forwards to two sinks; the file name comes from the first.
 class PaperFanOut : public PaperSink {

@@ -2,6 +2,7 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace paper {
@@ -116,6 +117,92 @@ BarcodeModules EncodeBarcode(const Barcode& barcode) {
     out.dark.push_back((sym->encoded_data[0][c >> 3] >> (c & 7)) & 1);
   }
   out.text = reinterpret_cast<const char*>(sym->text);
+  return out;
+}
+
+SymbolModules Encode2D(const Code2D& code) {
+  SymbolModules out;
+  std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
+  if (!sym) {
+    out.error = "out of memory";
+    return out;
+  }
+  const std::string& name = code.symbology;
+  sym->input_mode = DATA_MODE;
+  int module = std::max(1, code.module);
+  if (name == "QR" || name == "MICROQR") {
+    // zint has no model 1: such a symbol is drawn as model 2, which every reader takes.
+    sym->symbology = name == "QR" ? BARCODE_QRCODE : BARCODE_MICROQR;
+    sym->option_1 = std::clamp(code.ec, 0, 3) + 1;
+  } else if (name == "PDF417") {
+    sym->symbology = code.truncated ? BARCODE_PDF417COMP : BARCODE_PDF417;
+    if (code.ec >= 0) {
+      sym->option_1 = code.ec;
+    } else {
+      // By ratio: code words of correction per ten of data, as the printer counts them; zint
+      // takes a level, 2^(level+1) code words.
+      const int words = std::max(2, static_cast<int>(code.data.size()) * -code.ec / 10);
+      int level = 0;
+      while (level < 8 && (2 << level) < words) ++level;
+      sym->option_1 = level;
+    }
+    if (code.columns > 0) sym->option_2 = code.columns;
+    if (code.rows > 0) sym->option_3 = code.rows;
+  } else if (name == "DATAMATRIX") {
+    sym->symbology = BARCODE_DATAMATRIX;
+    sym->option_3 = code.rectangle ? 0 : DM_SQUARE;
+  } else if (name == "AZTEC") {
+    sym->symbology = BARCODE_AZTEC;
+    const int pct = code.ec;
+    sym->option_1 = pct <= 10 ? 1 : pct <= 23 ? 2 : pct <= 36 ? 3 : 4;
+    if (code.layers > 0) sym->option_2 = code.truncated ? code.layers : code.layers + 4;
+  } else if (name == "MAXICODE") {
+    sym->symbology = BARCODE_MAXICODE;
+    sym->option_1 = code.model;
+    // A MaxiCode is about 26 mm wide whatever its data: 30 modules of 7 dots at 203 dpi.
+    module = 7;
+  } else if (name == "DATABAR-EXPANDED-STACKED") {
+    sym->symbology = BARCODE_DBAR_EXPSTK;
+    sym->input_mode = GS1_MODE;
+    if (std::find(code.data.begin(), code.data.end(), '(') != code.data.end())
+      sym->input_mode |= GS1PARENS_MODE;
+    if (code.columns > 0) sym->option_2 = code.columns;
+  } else {
+    out.error = name + ": no such symbol";
+    return out;
+  }
+  if (code.data.empty()) {
+    out.error = name + ": no data";
+    return out;
+  }
+  int rc = ZBarcode_Encode(sym.get(), code.data.data(), static_cast<int>(code.data.size()));
+  if (rc >= ZINT_ERROR && name == "MAXICODE" && code.model <= 3) {
+    // Modes 2 and 3 need a postal code and country first; without them the printer uses mode 4.
+    ZBarcode_Clear(sym.get());
+    sym->option_1 = 4;
+    rc = ZBarcode_Encode(sym.get(), code.data.data(), static_cast<int>(code.data.size()));
+  }
+  if (rc >= ZINT_ERROR) {
+    out.error = name + ": " + sym->errtxt;
+    return out;
+  }
+  out.columns = sym->width;
+  out.rows = sym->rows;
+  out.module_dots = module;
+  out.hexagons = name == "MAXICODE";
+  out.dark.resize(static_cast<std::size_t>(out.columns) * out.rows);
+  for (int r = 0; r < out.rows; ++r) {
+    for (int c = 0; c < out.columns; ++c) {
+      out.dark[static_cast<std::size_t>(r) * out.columns + c] =
+          (sym->encoded_data[r][c >> 3] >> (c & 7)) & 1;
+    }
+    int h = module;
+    if (name == "PDF417") h = module * std::max(1, code.row_height);
+    if (name == "DATABAR-EXPANDED-STACKED") {
+      h = std::max(1, static_cast<int>(sym->row_height[r] + 0.5f)) * module;
+    }
+    out.row_dots.push_back(h);
+  }
   return out;
 }
 

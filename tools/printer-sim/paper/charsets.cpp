@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace paper {
@@ -11,16 +11,6 @@ namespace paper {
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
-
-// The code pages of the printers' ESC t table; 1 is half-width katakana, which iconv has no
-// single-byte name for.
-const std::map<int, std::string>& CodePages() {
-  static const std::map<int, std::string> pages = {
-      {0, "CP437"},  {1, "KATAKANA"}, {2, "CP850"},  {3, "CP860"},  {4, "CP863"},  {5, "CP865"},
-      {6, "CP1252"}, {7, "CP737"},    {8, "CP862"},  {9, "CP852"},  {10, "CP864"}, {16, "CP1252"},
-      {17, "CP866"}, {18, "CP852"},   {19, "CP858"}, {20, "CP864"}, {21, "CP1257"}};
-  return pages;
-}
 
 // One converter per source set and thread, opened once: a job holds thousands of characters.
 class Converters {
@@ -69,16 +59,16 @@ std::string Utf8(char32_t c) {
   return s;
 }
 
-using Table = std::array<std::string, 128>;
+const CodePageInfo* Find(int n) {
+  for (const CodePageInfo& p : CodePages()) {
+    if (p.number == n) return &p;
+  }
+  return nullptr;
+}
 
-const Table& PageTable(int n) {
-  static std::mutex mutex;
-  static std::map<int, Table> tables;
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = tables.find(n);
-  if (it != tables.end()) return it->second;
-  Table t;
-  const std::string name = CodePageName(n);
+PageChars Build(const CodePageInfo& info) {
+  PageChars t;
+  const std::string name = info.iconv;
   for (int b = 0x80; b <= 0xFF; ++b) {
     std::string& cell = t[static_cast<std::size_t>(b - 0x80)];
     if (name == "KATAKANA") {
@@ -88,25 +78,118 @@ const Table& PageTable(int n) {
       continue;
     }
     const char c = static_cast<char>(b);
-    cell = name.empty() ? kReplacement : Convert(name.c_str(), &c, 1).value_or(kReplacement);
+    cell = Convert(name.c_str(), &c, 1).value_or(kReplacement);
   }
-  return tables.emplace(n, std::move(t)).first->second;
+  return t;
 }
 
+// The twelve positions ESC R changes, and each set's characters for them.
+constexpr std::uint8_t kIntlBytes[12] = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D,
+                                         0x5E, 0x60, 0x7B, 0x7C, 0x7D, 0x7E};
+const char* const kIntl[16][12] = {
+    {"#", "$", "@", "[", "\\", "]", "^", "`", "{", "|", "}", "~"},   // 0 U.S.A.
+    {"#", "$", "à", "°", "ç", "§", "^", "`", "é", "ù", "è", "¨"},    // 1 France
+    {"#", "$", "§", "Ä", "Ö", "Ü", "^", "`", "ä", "ö", "ü", "ß"},    // 2 Germany
+    {"£", "$", "@", "[", "\\", "]", "^", "`", "{", "|", "}", "~"},   // 3 U.K.
+    {"#", "$", "@", "Æ", "Ø", "Å", "^", "`", "æ", "ø", "å", "~"},    // 4 Denmark I
+    {"#", "¤", "É", "Ä", "Ö", "Å", "Ü", "é", "ä", "ö", "å", "ü"},    // 5 Sweden
+    {"#", "$", "@", "°", "\\", "é", "^", "ù", "à", "ò", "è", "ì"},   // 6 Italy
+    {"₧", "$", "@", "¡", "Ñ", "¿", "^", "`", "¨", "ñ", "}", "~"},    // 7 Spain I
+    {"#", "$", "@", "[", "¥", "]", "^", "`", "{", "|", "}", "~"},    // 8 Japan
+    {"#", "¤", "É", "Æ", "Ø", "Å", "Ü", "é", "æ", "ø", "å", "ü"},    // 9 Norway
+    {"#", "$", "É", "Æ", "Ø", "Å", "Ü", "é", "æ", "ø", "å", "ü"},    // 10 Denmark II
+    {"#", "$", "á", "¡", "Ñ", "¿", "é", "`", "í", "ñ", "ó", "ú"},    // 11 Spain II
+    {"#", "$", "á", "¡", "Ñ", "¿", "é", "ü", "í", "ñ", "ó", "ú"},    // 12 Latin America
+    {"#", "$", "@", "[", "₩", "]", "^", "`", "{", "|", "}", "~"},    // 13 Korea
+    {"#", "$", "Ž", "Š", "Đ", "Ć", "Č", "ž", "š", "đ", "ć", "č"},    // 14 Slovenia/Croatia
+    {"#", "¥", "@", "[", "\\", "]", "^", "`", "{", "|", "}", "~"}};  // 15 China
+
 }  // namespace
+
+const std::vector<CodePageInfo>& CodePages() {
+  // The numbers point-of-sale software sends with ESC t. Pages whose bytes glibc's iconv cannot
+  // map one by one (Hiragana, the Kanji pages, TCVN-3, PC853, PC1098 ...) are not in it: ESC t
+  // with their number leaves the page in force, as for any page the printer lacks.
+  static const std::vector<CodePageInfo> pages = {{0, "PC437", "CP437"},
+                                                  {1, "Katakana", "KATAKANA"},
+                                                  {2, "PC850", "CP850"},
+                                                  {3, "PC860", "CP860"},
+                                                  {4, "PC863", "CP863"},
+                                                  {5, "PC865", "CP865"},
+                                                  {11, "PC851", "CP851"},
+                                                  {13, "PC857", "CP857"},
+                                                  {14, "PC737", "CP737"},
+                                                  {15, "ISO8859-7", "ISO-8859-7"},
+                                                  {16, "WPC1252", "CP1252"},
+                                                  {17, "PC866", "CP866"},
+                                                  {18, "PC852", "CP852"},
+                                                  {19, "PC858", "CP858"},
+                                                  {20, "Thai42", "TIS-620"},
+                                                  {33, "WPC775", "CP775"},
+                                                  {34, "PC855", "CP855"},
+                                                  {35, "PC861", "CP861"},
+                                                  {36, "PC862", "CP862"},
+                                                  {37, "PC864", "CP864"},
+                                                  {38, "PC869", "CP869"},
+                                                  {39, "ISO8859-2", "ISO-8859-2"},
+                                                  {40, "ISO8859-15", "ISO-8859-15"},
+                                                  {44, "PC1125", "CP1125"},
+                                                  {45, "WPC1250", "CP1250"},
+                                                  {46, "WPC1251", "CP1251"},
+                                                  {47, "WPC1253", "CP1253"},
+                                                  {48, "WPC1254", "CP1254"},
+                                                  {49, "WPC1255", "CP1255"},
+                                                  {50, "WPC1256", "CP1256"},
+                                                  {51, "WPC1257", "CP1257"},
+                                                  {52, "WPC1258", "CP1258"},
+                                                  {53, "KZ-1048", "RK1048"}};
+  return pages;
+}
 
 const char* CjkSetName(CjkSet set) {
   return set == CjkSet::kBig5 ? "BIG5" : "GBK";
 }
 
 std::string CodePageName(int n) {
-  auto it = CodePages().find(n);
-  return it == CodePages().end() ? std::string() : it->second;
+  const CodePageInfo* p = Find(n);
+  return p ? p->iconv : std::string();
+}
+
+const PageChars* CodePageTable(int n) {
+  const CodePageInfo* info = Find(n);
+  if (!info) return nullptr;
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<PageChars>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto& t = tables[n];
+  if (!t) t = std::make_unique<PageChars>(Build(*info));
+  return t.get();
 }
 
 std::string CodePageChar(int n, std::uint8_t b) {
   if (b < 0x80) return std::string(1, static_cast<char>(b));
-  return PageTable(n)[b - 0x80u];
+  const PageChars* t = CodePageTable(n);
+  return t ? (*t)[b - 0x80u] : std::string(kReplacement);
+}
+
+const char* IntlChar(int set, std::uint8_t b) {
+  static const auto ascii = [] {
+    std::array<std::string, 128> a;
+    for (int i = 0; i < 128; ++i)
+      a[static_cast<std::size_t>(i)] = std::string(1, static_cast<char>(i));
+    return a;
+  }();
+  if (b >= 0x80) return kReplacement;
+  if (set > 0 && set < 16) {
+    for (int i = 0; i < 12; ++i) {
+      if (kIntlBytes[i] == b) return kIntl[set][i];
+    }
+  }
+  return ascii[b].c_str();
+}
+
+bool IntlChanges(int set) {
+  return set > 0 && set < 16;
 }
 
 bool IsCjkLead(CjkSet set, std::uint8_t b) {

@@ -7,8 +7,11 @@ namespace paper {
 
 namespace {
 
-constexpr std::uint8_t kNul = 0x00, kHt = 0x09, kLf = 0x0A, kCr = 0x0D, kDle = 0x10, kEsc = 0x1B,
-                       kFs = 0x1C, kGs = 0x1D, kUs = 0x1F;
+constexpr std::uint8_t kNul = 0x00, kHt = 0x09, kLf = 0x0A, kFf = 0x0C, kCr = 0x0D, kDle = 0x10,
+                       kCan = 0x18, kEsc = 0x1B, kFs = 0x1C, kGs = 0x1D, kUs = 0x1F;
+const std::string kAscii = "ASCII";
+// The page area of page mode until ESC W sets one: the head's width, about 20 cm long.
+constexpr int kDefaultPageHeight = 1662;
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 constexpr int kDefaultLineSpacing = 30;
 // The largest command the printer waits for in one piece; a longer one is shown, not buffered.
@@ -62,12 +65,54 @@ const char* SymbologyName(int m) {
   return "";
 }
 
+// Columns of `height` dots, top bit first, (height + 7) / 8 bytes each, turned into raster rows.
+Image FromColumns(const std::uint8_t* p, int columns, int height) {
+  Image img;
+  const int per_col = (height + 7) / 8;
+  img.width_bytes = (columns + 7) / 8;
+  img.rows = height;
+  img.bits.assign(static_cast<std::size_t>(img.width_bytes) * img.rows, 0);
+  for (int x = 0; x < columns; ++x) {
+    for (int k = 0; k < per_col; ++k) {
+      const std::uint8_t v = p[static_cast<std::size_t>(x) * per_col + k];
+      for (int bit = 0; bit < 8 && k * 8 + bit < height; ++bit) {
+        if (v & (0x80 >> bit)) {
+          const int y = k * 8 + bit;
+          img.bits[static_cast<std::size_t>(y) * img.width_bytes + x / 8] |=
+              static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+      }
+    }
+  }
+  return img;
+}
+
+Image FromRows(const std::uint8_t* p, int width, int height) {
+  Image img;
+  img.width_bytes = (width + 7) / 8;
+  img.rows = height;
+  img.bits.assign(p, p + static_cast<std::size_t>(img.width_bytes) * height);
+  return img;
+}
+
+bool SameStyle(const TextRun& a, const TextRun& b) {
+  return a.font == b.font && a.wmul == b.wmul && a.hmul == b.hmul && a.bold == b.bold &&
+         a.underline == b.underline && a.reverse == b.reverse &&
+         a.double_strike == b.double_strike && a.upside_down == b.upside_down &&
+         a.rotated == b.rotated && a.spacing == b.spacing && a.cell_w == b.cell_w &&
+         a.cell_h == b.cell_h && a.glyph.empty() && b.glyph.empty();
+}
+
+bool IsOn(std::uint8_t n) {
+  return n & 1;
+}
+
 }  // namespace
 
 int TextRun::Width() const {
   std::size_t cells = 0;
   for (unsigned char c : text) cells += (c & 0xC0) != 0x80;
-  return static_cast<int>(cells) * cell_w * wmul;
+  return static_cast<int>(cells) * (cell_w + spacing) * wmul;
 }
 
 bool IsPrinted(const Item& item) {
@@ -85,6 +130,20 @@ void Interpreter::Reset() {
   area_width_ = settings_.width_dots;
   line_spacing_ = kDefaultLineSpacing;
   code_page_ = 0;
+  page_name_ = CodePageName(0);
+  page_chars_ = CodePageTable(0);
+  intl_ = 0;
+  user_glyphs_[0].clear();
+  user_glyphs_[1].clear();
+  user_columns_[0].clear();
+  user_columns_[1].clear();
+  symbols_.clear();
+  buffer_graphics_.reset();
+  page_mode_ = false;
+  page_ = Page{};
+  page_.width = settings_.width_dots;
+  page_.height = kDefaultPageHeight;
+  page_y_ = 0;
   // Chinese printers start in Chinese character mode; FS . leaves it.
   chinese_ = true;
   tabs_.clear();
@@ -97,6 +156,7 @@ void Interpreter::Reset() {
 
 std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  out_.reserve(bytes.size() / 32 + 1);
   Run(false);
   return std::move(out_);
 }
@@ -104,6 +164,10 @@ std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
 std::vector<Item> Interpreter::Finish() {
   Run(true);
   if (!line_.empty()) FlushLine(0);
+  if (page_mode_ && !page_.parts.empty()) {
+    // A page never ended by FF stays in the printer's buffer; the log says what was not printed.
+    Emit(paper::Note{"page-not-printed", std::to_string(page_.parts.size()), {}});
+  }
   return std::move(out_);
 }
 
@@ -124,7 +188,47 @@ void Interpreter::Run(bool final) {
 }
 
 void Interpreter::Emit(Item item) {
+  if (page_mode_) {
+    // In page mode lines, codes and pictures are placed in the page, printed at FF.
+    if (auto* l = std::get_if<TextLine>(&item)) {
+      const int h = l->height;
+      page_.parts.push_back({0, page_y_, std::move(*l)});
+      page_y_ += h;
+      return;
+    }
+    if (auto* b = std::get_if<Barcode>(&item)) {
+      const int h = b->height + ((b->hri & 1) ? 26 : 0) + ((b->hri & 2) ? 26 : 0);
+      page_.parts.push_back({0, page_y_, std::move(*b)});
+      page_y_ += h;
+      return;
+    }
+    if (auto* im = std::get_if<Image>(&item)) {
+      const int h = im->rows * im->yscale;
+      page_.parts.push_back({0, page_y_, std::move(*im)});
+      page_y_ += h;
+      return;
+    }
+    if (auto* c = std::get_if<Code2D>(&item)) {
+      page_.parts.push_back({0, page_y_, std::move(*c)});
+      return;
+    }
+    if (auto* f = std::get_if<paper::Feed>(&item)) {
+      page_y_ += f->dots;
+      return;
+    }
+  }
   out_.push_back(std::move(item));
+}
+
+void Interpreter::PrintPage(bool keep) {
+  FlushLine(0);
+  page_mode_ = false;
+  Emit(page_);
+  page_mode_ = true;
+  if (!keep) {
+    page_.parts.clear();
+    page_y_ = 0;
+  }
 }
 
 void Interpreter::Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why) {
@@ -139,10 +243,12 @@ void Interpreter::Note(const char* name, std::string value, std::span<const std:
 }
 
 int Interpreter::AreaLeft() const {
+  if (page_mode_) return 0;
   return std::clamp(left_margin_, 0, std::max(0, settings_.width_dots - 12));
 }
 
 int Interpreter::AreaWidth() const {
+  if (page_mode_) return std::max(1, page_.width);
   return std::clamp(area_width_, 1, settings_.width_dots - AreaLeft());
 }
 
@@ -168,11 +274,27 @@ Interpreter::Step Interpreter::One(std::span<const std::uint8_t> s, bool final, 
       return Us(s, used);
     case kDle:
       return Dle(s, used);
+    case kFf:
+      if (page_mode_) {
+        PrintPage(false);
+        page_mode_ = false;
+        return Step::kDone;
+      }
+      break;
+    case kCan:
+      if (page_mode_) {
+        DropLine();
+        page_.parts.clear();
+        page_y_ = 0;
+        return Step::kDone;
+      }
+      break;
     default:
       break;
   }
   if (s[0] < 0x20) {
-    Unknown(s, 1, "unknown");
+    // A control byte the printer has no use for: it moves nothing and prints nothing.
+    Note("ignored-control", Hex2(s[0]), s, 1);
     return Step::kDone;
   }
   return Text(s, final, used);
@@ -195,18 +317,55 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
     *used = 2;
     return Step::kDone;
   }
-  std::string name = CodePageName(code_page_);
-  Put(CodePageChar(code_page_, b), Bytes{b}, style_.font, b < 0x80 ? "ASCII" : name);
+  const int font_slot = style_.font == FontKind::kB ? 1 : 0;
+  auto user_glyph = [&](std::uint8_t c) {
+    return style_.user_chars && c < 0x7F && user_glyphs_[font_slot].count(c) > 0;
+  };
+  if (user_glyph(b)) {
+    TextRun g = Styled(style_.font);
+    g.text = std::string(1, static_cast<char>(b));
+    g.raw = Bytes{b};
+    g.encoding = "USER";
+    g.glyph = user_glyphs_[font_slot][b];
+    g.glyph_columns = user_columns_[font_slot][b];
+    const int w = (g.cell_w + g.spacing) * g.wmul;
+    if (!line_.empty() && x_ + w > AreaWidth()) FlushLine(0);
+    if (line_.empty()) line_align_ = align_;
+    g.x = x_;
+    x_ += w;
+    last_end_ = x_;
+    line_used_ = std::max(line_used_, x_);
+    line_.push_back(std::move(g));
+    return Step::kDone;
+  }
+  // The longest run of characters of one kind (ASCII, or bytes 80-FF of the page) is laid out in
+  // one go: text is most of every job.
+  const bool high = b >= 0x80;
+  std::size_t n = 1;
+  if (!high && !style_.user_chars) {
+    while (n < s.size() && s[n] >= 0x20 && s[n] < 0x80) ++n;
+  } else {
+    while (n < s.size()) {
+      const std::uint8_t c = s[n];
+      if (c < 0x20 || (c >= 0x80) != high || (chinese_ && IsCjkLead(settings_.cjk, c)) ||
+          user_glyph(c))
+        break;
+      ++n;
+    }
+  }
+  PlainText(s, n);
+  *used = n;
   return Step::kDone;
 }
 
-void Interpreter::Put(std::string text, Bytes raw, FontKind font, const std::string& encoding) {
+TextRun Interpreter::Styled(FontKind font) const {
   TextRun g;
-  g.text = std::move(text);
-  g.raw = std::move(raw);
-  g.encoding = encoding;
   g.font = font;
   g.reverse = style_.reverse;
+  g.bold = style_.bold;
+  g.double_strike = style_.double_strike;
+  g.upside_down = style_.upside_down;
+  g.rotated = style_.rotated;
   if (font == FontKind::kCjk) {
     g.cell_w = 24;
     g.cell_h = 24;
@@ -214,33 +373,78 @@ void Interpreter::Put(std::string text, Bytes raw, FontKind font, const std::str
     g.hmul = std::max(style_.hmul, style_.cjk_dh ? 2 : 1);
     g.underline = std::max(style_.underline, style_.cjk_underline);
   } else {
-    g.cell_w = font == FontKind::kB ? 9 : 12;
+    g.cell_w = font == FontKind::kA ? 12 : 9;
     g.cell_h = font == FontKind::kB ? 17 : 24;
     g.wmul = style_.wmul;
     g.hmul = style_.hmul;
     g.underline = style_.underline;
+    g.spacing = style_.spacing;
   }
-  g.bold = style_.bold;
-  const int w = g.cell_w * g.wmul;
-  if (!line_.empty() && x_ + w > AreaWidth()) FlushLine(0);
-  if (line_.empty()) line_align_ = align_;
-  g.x = x_;
-  x_ += w;
+  return g;
+}
+
+TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, int) {
   if (!line_.empty()) {
     TextRun& last = line_.back();
-    if (last.x + last.Width() == g.x && last.encoding == g.encoding && last.font == g.font &&
-        last.wmul == g.wmul && last.hmul == g.hmul && last.bold == g.bold &&
-        last.underline == g.underline && last.reverse == g.reverse) {
-      last.text += g.text;
-      last.raw.insert(last.raw.end(), g.raw.begin(), g.raw.end());
-      return;
+    if (x_ == last_end_ && last.encoding == encoding && SameStyle(last, style)) {
+      return last;
     }
   }
-  line_.push_back(std::move(g));
+  if (line_.empty()) line_align_ = align_;
+  line_.push_back(style);
+  line_.back().x = x_;
+  line_.back().encoding = encoding;
+  return line_.back();
+}
+
+void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
+  const bool high = s[0] >= 0x80;
+  const TextRun style = Styled(style_.font);
+  const int w = (style.cell_w + style.spacing) * style.wmul;
+  const std::string& encoding = high ? page_name_ : kAscii;
+  const bool intl = !high && IntlChanges(intl_);
+  std::size_t i = 0;
+  while (i < n) {
+    int room = (AreaWidth() - x_) / w;
+    if (room <= 0) {
+      if (!line_.empty()) {
+        FlushLine(0);
+        continue;
+      }
+      room = 1;  // a character wider than the whole area is printed alone
+    }
+    const std::size_t k = std::min(n - i, static_cast<std::size_t>(room));
+    TextRun& r = RunFor(style, encoding, w);
+    const std::uint8_t* p = s.data() + i;
+    if (high) {
+      for (std::size_t j = 0; j < k; ++j) r.text += (*page_chars_)[p[j] - 0x80u];
+    } else if (intl) {
+      for (std::size_t j = 0; j < k; ++j) r.text += IntlChar(intl_, p[j]);
+    } else {
+      r.text.append(reinterpret_cast<const char*>(p), k);
+    }
+    r.raw.insert(r.raw.end(), p, p + k);
+    x_ += static_cast<int>(k) * w;
+    last_end_ = x_;
+    line_used_ = std::max(line_used_, x_);
+    i += k;
+  }
+}
+
+void Interpreter::Put(std::string text, Bytes raw, FontKind font, const std::string& encoding) {
+  const TextRun style = Styled(font);
+  const int w = (style.cell_w + style.spacing) * style.wmul;
+  if (!line_.empty() && x_ + w > AreaWidth()) FlushLine(0);
+  TextRun& r = RunFor(style, encoding, w);
+  r.text += text;
+  r.raw.insert(r.raw.end(), raw.begin(), raw.end());
+  x_ += w;
+  last_end_ = x_;
+  line_used_ = std::max(line_used_, x_);
 }
 
 void Interpreter::Tab() {
-  const int col_w = (style_.font == FontKind::kB ? 9 : 12) * style_.wmul;
+  const int col_w = ((style_.font == FontKind::kA ? 12 : 9) + style_.spacing) * style_.wmul;
   for (int col : tabs_) {
     const int x = col * col_w;
     if (x > x_) {
@@ -257,11 +461,9 @@ void Interpreter::Tab() {
 void Interpreter::FlushLine(int min_advance) {
   if (line_.empty()) return;
   TextLine line;
-  int used = 0, tallest = 0;
-  for (const TextRun& r : line_) {
-    used = std::max(used, r.x + r.Width());
-    tallest = std::max(tallest, r.cell_h * r.hmul);
-  }
+  const int used = line_used_;
+  int tallest = 0;
+  for (const TextRun& r : line_) tallest = std::max(tallest, r.cell_h * r.hmul);
   int offset = 0;
   if (line_align_ == Align::kCenter) offset = (AreaWidth() - used) / 2;
   if (line_align_ == Align::kRight) offset = AreaWidth() - used;
@@ -272,7 +474,16 @@ void Interpreter::FlushLine(int min_advance) {
   line.runs = std::move(line_);
   line_.clear();
   x_ = 0;
+  line_used_ = 0;
+  last_end_ = -1;
   Emit(std::move(line));
+}
+
+void Interpreter::DropLine() {
+  line_.clear();
+  x_ = 0;
+  line_used_ = 0;
+  last_end_ = -1;
 }
 
 void Interpreter::PrintAndFeed() {
@@ -296,8 +507,7 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
         std::string text;
         for (const TextRun& r : line_) text += r.text;
         Note("cleared", text, s, 2);
-        line_.clear();
-        x_ = 0;
+        DropLine();
       }
       Reset();
       return Step::kDone;
@@ -312,9 +522,12 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
       return Step::kDone;
     }
     case 'E':
+      if (!need(3)) return Step::kMore;
+      style_.bold = IsOn(s[2]);
+      return Step::kDone;
     case 'G':
       if (!need(3)) return Step::kMore;
-      style_.bold = s[2] & 0x01;
+      style_.double_strike = IsOn(s[2]);
       return Step::kDone;
     case '-':
       if (!need(3)) return Step::kMore;
@@ -322,15 +535,80 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
       return Step::kDone;
     case 'M':
       if (!need(3)) return Step::kMore;
-      style_.font = (s[2] == 1 || s[2] == '1') ? FontKind::kB : FontKind::kA;
+      if (s[2] == 1 || s[2] == '1') {
+        style_.font = FontKind::kB;
+      } else if (s[2] == 2 || s[2] == '2') {
+        style_.font = FontKind::kC;
+      } else {
+        style_.font = FontKind::kA;
+      }
       return Step::kDone;
+    case ' ':
+      if (!need(3)) return Step::kMore;
+      style_.spacing = s[2];
+      return Step::kDone;
+    case 'R':
+      if (!need(3)) return Step::kMore;
+      if (s[2] > 15) {
+        Note("intl-set-unknown", std::to_string(s[2]), s, 3);
+      } else {
+        intl_ = s[2];
+      }
+      return Step::kDone;
+    case '{':
+      if (!need(3)) return Step::kMore;
+      style_.upside_down = IsOn(s[2]);
+      return Step::kDone;
+    case 'V':
+      if (!need(3)) return Step::kMore;
+      style_.rotated = s[2] == 1 || s[2] == '1' || s[2] == 2 || s[2] == '2';
+      return Step::kDone;
+    case '%':
+      if (!need(3)) return Step::kMore;
+      style_.user_chars = IsOn(s[2]);
+      return Step::kDone;
+    case '?':
+      if (!need(3)) return Step::kMore;
+      for (int f = 0; f < 2; ++f) {
+        user_glyphs_[f].erase(s[2]);
+        user_columns_[f].erase(s[2]);
+      }
+      return Step::kDone;
+    case '&':
+      return UserChars(s, used);
+    case '$': {
+      if (!need(4)) return Step::kMore;
+      const int x = U16(s[2], s[3]);
+      // A position beyond the area is ignored, as the printer does.
+      if (x <= AreaWidth()) {
+        if (line_.empty()) line_align_ = align_;
+        x_ = x;
+      }
+      return Step::kDone;
+    }
+    case '\\': {
+      if (!need(4)) return Step::kMore;
+      const int x = x_ + static_cast<std::int16_t>(U16(s[2], s[3]));
+      if (x >= 0 && x <= AreaWidth()) {
+        if (line_.empty()) line_align_ = align_;
+        x_ = x;
+      }
+      return Step::kDone;
+    }
+    case 'L':
+    case 'S':
+    case 'W':
+    case 'T':
+    case kFf:
+      return PageMode(c, s, used);
     case 'a':
       if (!need(3)) return Step::kMore;
       align_ = AlignOf(s[2]);
       return Step::kDone;
     case 'd':
       if (!need(3)) return Step::kMore;
-      PrintAndFeed();
+      // The line in the buffer is printed, then n lines fed; with nothing in it only the n lines.
+      FlushLine(0);
       if (s[2] > 0) Emit(paper::Feed{s[2] * line_spacing_});
       return Step::kDone;
     case 'J':
@@ -351,24 +629,22 @@ Interpreter::Step Interpreter::Esc(std::span<const std::uint8_t> s, std::size_t*
       return Step::kDone;
     case 't':
       if (!need(3)) return Step::kMore;
-      if (CodePageName(s[2]).empty()) {
+      if (const PageChars* t = CodePageTable(s[2])) {
+        code_page_ = s[2];
+        page_name_ = CodePageName(s[2]);
+        page_chars_ = t;
+      } else {
         // A page the printer does not have leaves the current one in force.
         Note("code-page-unknown", std::to_string(s[2]), s, 3);
-      } else {
-        code_page_ = s[2];
       }
       return Step::kDone;
-    case ' ':
-    case 'R':
-    case '{':
-    case 'V':
     case 'U':
     case '=':
     case 'c':
     case 'u':
     case 'r':
-      // Character spacing, international set, rotation, unidirectional printing, peripheral
-      // select, panel buttons, colour: nothing this paper shows.
+      // Unidirectional printing, peripheral select, panel buttons, colour: nothing this paper
+      // shows.
       if (c == 'c') {
         if (!need(4)) return Step::kMore;
       } else if (!need(3)) {
@@ -464,11 +740,17 @@ Interpreter::Step Interpreter::BitImage(std::span<const std::uint8_t> s, std::si
       }
     }
   }
+  img.source = "ESC *";
+  PrintImage(std::move(img));
+  return Step::kDone;
+}
+
+void Interpreter::PrintImage(Image img) {
+  FlushLine(0);
   img.align = align_;
   img.left = AreaLeft();
   img.width = AreaWidth();
   Emit(std::move(img));
-  return Step::kDone;
 }
 
 Interpreter::Step Interpreter::Raster(std::span<const std::uint8_t> s, std::size_t* used) {
@@ -614,14 +896,365 @@ Interpreter::Step Interpreter::Gs(std::span<const std::uint8_t> s, std::size_t* 
       if (s.size() < 3) return Step::kMore;
       if (s[2] == '0') return Raster(s, used);
       break;
-    case '(':
+    case '$':
+    case '\\':
+      if (!need(4)) return Step::kMore;
+      if (page_mode_) {
+        const int y =
+            c == '$' ? U16(s[2], s[3]) : page_y_ + static_cast<std::int16_t>(U16(s[2], s[3]));
+        if (y >= 0 && y <= page_.height) page_y_ = y;
+      }
+      return Step::kDone;
+    case '*': {
+      if (!need(4)) return Step::kMore;
+      const int x = s[2], y = s[3];
+      const std::size_t total = 4 + static_cast<std::size_t>(x) * y * 8;
+      if (x == 0 || y == 0 || y > 48) {
+        Unknown(s, 4, "bad parameter");
+        return Step::kDone;
+      }
+      if (s.size() < total) return Step::kMore;
+      *used = total;
+      downloaded_ = FromColumns(s.data() + 4, x * 8, y * 8);
+      downloaded_->source = "GS /";
+      return Step::kDone;
+    }
+    case '/': {
+      if (!need(3)) return Step::kMore;
+      const int m = s[2] & 0x03;
+      if (s[2] > 3 && (s[2] < '0' || s[2] > '3')) {
+        Unknown(s, 3, "bad parameter");
+        return Step::kDone;
+      }
+      if (!downloaded_) {
+        Note("no-downloaded-image", "", s, 3);
+        return Step::kDone;
+      }
+      Image img = *downloaded_;
+      img.xscale = (m & 1) ? 2 : 1;
+      img.yscale = (m & 2) ? 2 : 1;
+      PrintImage(std::move(img));
+      return Step::kDone;
+    }
+    case '8': {
+      if (s.size() < 3) return Step::kMore;
+      if (s[2] != 'L') break;
+      if (s.size() < 7) return Step::kMore;
+      const std::uint64_t len = static_cast<std::uint64_t>(s[3]) | std::uint64_t{s[4]} << 8 |
+                                std::uint64_t{s[5]} << 16 | std::uint64_t{s[6]} << 24;
+      if (len < 2 || len > kMaxCommand) {
+        *used = 7;
+        Unknown(s, 7, "bad parameter");
+        return Step::kDone;
+      }
+      return Graphics(s, 7, 7 + static_cast<std::size_t>(len), used);
+    }
+    case '(': {
+      if (s.size() < 5) return Step::kMore;
+      const std::size_t total = 5 + U16(s[3], s[4]);
+      if (s[2] == 'k') return Symbol2D(s, total, used);
+      if (s[2] == 'L') return Graphics(s, 5, total, used);
       return SizedFunction(s, used);
+    }
     default:
       break;
   }
   *used = 2;
   Unknown(s, 2, "unknown");
   return Step::kDone;
+}
+
+Interpreter::Symbol2DState& Interpreter::SymbolState(int cn) {
+  auto it = symbols_.find(cn);
+  if (it != symbols_.end()) return it->second;
+  Symbol2DState st;
+  Code2D& c = st.code;
+  switch (cn) {
+    case 48:
+      c.symbology = "PDF417";
+      c.module = 3;
+      c.row_height = 3;
+      c.ec = -1;  // error correction by ratio 1: 10 % of the data
+      break;
+    case 49:
+      c.symbology = "QR";
+      c.module = 3;
+      c.ec = 0;
+      break;
+    case 50:
+      c.symbology = "MAXICODE";
+      c.model = 2;
+      break;
+    case 51:
+      c.symbology = "DATABAR-EXPANDED-STACKED";
+      c.module = 2;
+      break;
+    case 53:
+      c.symbology = "AZTEC";
+      c.module = 3;
+      c.ec = 23;
+      break;
+    default:
+      c.symbology = "DATAMATRIX";
+      c.module = 3;
+      break;
+  }
+  return symbols_.emplace(cn, std::move(st)).first->second;
+}
+
+// GS ( k pL pH cn fn ...: the 2D symbols. Settings, store, print and the size query of each
+// symbol; a parameter out of its documented range changes nothing and is shown.
+Interpreter::Step Interpreter::Symbol2D(std::span<const std::uint8_t> s, std::size_t total,
+                                        std::size_t* used) {
+  if (total < 7) {
+    *used = std::min(total, s.size());
+    if (s.size() < total) return Step::kMore;
+    Unknown(s, total, "bad parameter");
+    return Step::kDone;
+  }
+  if (s.size() < total) return Step::kMore;
+  *used = total;
+  const int cn = s[5], fn = s[6];
+  const std::size_t np = total - 7;  // parameter bytes
+  const std::uint8_t* p = s.data() + 7;
+  auto bad = [&] {
+    Unknown(s, total, "bad parameter");
+    return Step::kDone;
+  };
+  if (cn != 48 && cn != 49 && cn != 50 && cn != 51 && cn != 53 && cn != 54) {
+    // GS1 composite (52) and anything else: known to exist, not drawn.
+    Unknown(s, total, cn == 52 ? "not drawn" : "unknown");
+    return Step::kDone;
+  }
+  Symbol2DState& st = SymbolState(cn);
+  Code2D& c = st.code;
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  switch (fn) {
+    case 80:  // store the data: m (48), then the data
+      if (np < 1) return bad();
+      c.data.assign(p + 1, p + np);
+      st.stored = !c.data.empty();
+      return Step::kDone;
+    case 81:  // print the stored data
+      if (!st.stored) {
+        Note("2d-nothing-stored", c.symbology, s, total);
+        return Step::kDone;
+      }
+      {
+        FlushLine(0);
+        Code2D out = c;
+        out.align = align_;
+        out.left = AreaLeft();
+        out.width = AreaWidth();
+        Emit(std::move(out));
+      }
+      return Step::kDone;
+    case 82:  // the size of the stored symbol: the answer is the status side's
+      Note("2d-size-query", c.symbology, s, total);
+      return Step::kDone;
+    default:
+      break;
+  }
+  const int n = np >= 1 ? p[0] : -1;
+  switch (cn) {
+    case 48:  // PDF417
+      if (fn == 65 && np == 1 && in(n, 0, 30)) {
+        c.columns = n;
+      } else if (fn == 66 && np == 1 && (n == 0 || in(n, 3, 90))) {
+        c.rows = n;
+      } else if (fn == 67 && np == 1 && in(n, 2, 8)) {
+        c.module = n;
+      } else if (fn == 68 && np == 1 && in(n, 2, 8)) {
+        c.row_height = n;
+      } else if (fn == 69 && np == 2 && n == 48 && in(p[1], 48, 56)) {
+        c.ec = p[1] - 48;
+      } else if (fn == 69 && np == 2 && n == 49 && in(p[1], 1, 40)) {
+        c.ec = -p[1];
+      } else if (fn == 70 && np == 1 && (n == 0 || n == 1 || n == 48 || n == 49)) {
+        c.truncated = n & 1;
+      } else {
+        return bad();
+      }
+      return Step::kDone;
+    case 49:  // QR Code
+      if (fn == 65 && np == 2 && in(n, 49, 51) && p[1] == 0) {
+        c.model = n - 48;
+        c.symbology = n == 51 ? "MICROQR" : "QR";
+      } else if (fn == 67 && np == 1 && in(n, 1, 16)) {
+        c.module = n;
+      } else if (fn == 69 && np == 1 && in(n, 48, 51)) {
+        c.ec = n - 48;
+      } else {
+        return bad();
+      }
+      return Step::kDone;
+    case 50:  // MaxiCode
+      if (fn == 65 && np == 1 && in(n, 50, 54)) {
+        c.model = n - 48;
+      } else {
+        return bad();
+      }
+      return Step::kDone;
+    case 51:  // GS1 DataBar Expanded Stacked
+      if (fn == 67 && np == 1 && in(n, 2, 8)) {
+        c.module = n;
+      } else if (fn == 71 && np == 1) {
+        c.columns = n;  // the widest row, in segment pairs; 0: as wide as the data wants
+      } else {
+        return bad();
+      }
+      return Step::kDone;
+    case 53:  // Aztec
+      if (fn == 66 && np >= 1 && np <= 2 && (n == 0 || n == 1 || n == 48 || n == 49)) {
+        c.truncated = n & 1;  // compact
+        c.layers = np == 2 ? p[1] : 0;
+        if (c.layers > (c.truncated ? 4 : 32)) return bad();
+      } else if (fn == 67 && np == 1 && in(n, 2, 16)) {
+        c.module = n;
+      } else if (fn == 69 && np == 1 && in(n, 5, 95)) {
+        c.ec = n;
+      } else {
+        return bad();
+      }
+      return Step::kDone;
+    default:  // 54: DataMatrix
+      if (fn == 66 && np == 3 && (n == 0 || n == 1 || n == 48 || n == 49)) {
+        c.rectangle = n & 1;
+        c.columns = p[1];
+        c.rows = p[2];
+      } else if (fn == 67 && np == 1 && in(n, 2, 16)) {
+        c.module = n;
+      } else {
+        return bad();
+      }
+      return Step::kDone;
+  }
+}
+
+// GS ( L / GS 8 L m fn ...: graphics in the print buffer and in NV memory. `head` is where m
+// stands (after the two- or four-byte length), `total` the whole function.
+Interpreter::Step Interpreter::Graphics(std::span<const std::uint8_t> s, std::size_t head,
+                                        std::size_t total, std::size_t* used) {
+  if (total < head + 2) {
+    if (s.size() < total) return Step::kMore;
+    *used = total;
+    Unknown(s, total, "bad parameter");
+    return Step::kDone;
+  }
+  if (s.size() < total) return Step::kMore;
+  *used = total;
+  const std::uint8_t* p = s.data() + head + 2;  // after m fn
+  const std::size_t np = total - head - 2;
+  const int fn = s[head + 1];
+  auto bad = [&] {
+    Unknown(s, total, "bad parameter");
+    return Step::kDone;
+  };
+  NvStore& nv = Nv();
+  switch (fn) {
+    case 0:
+    case 48:
+      Note("nv-capacity-query", std::to_string(NvStore::kCapacity), s, total);
+      return Step::kDone;
+    case 3:
+    case 51:
+      Note("buffer-capacity-query", std::to_string(kMaxCommand), s, total);
+      return Step::kDone;
+    case 4:
+    case 52:
+      Note("nv-remaining-query", std::to_string(NvStore::kCapacity - nv.Used()), s, total);
+      return Step::kDone;
+    case 64: {
+      std::string keys;
+      for (std::uint16_t k : nv.Keys()) {
+        if (!keys.empty()) keys += ",";
+        keys += static_cast<char>(k & 0xFF);
+        keys += static_cast<char>(k >> 8);
+      }
+      Note("nv-key-list", keys, s, total);
+      return Step::kDone;
+    }
+    case 1:
+    case 49:  // reference dot density: x y (50: 180 dpi, 51: 360 dpi)
+      Note("graphics-density", np >= 2 ? std::to_string(p[0]) + "," + std::to_string(p[1]) : "", s,
+           total);
+      return Step::kDone;
+    case 2:
+    case 50:
+      if (!buffer_graphics_) {
+        Note("no-buffer-graphics", "", s, total);
+        return Step::kDone;
+      }
+      PrintImage(std::move(*buffer_graphics_));
+      buffer_graphics_.reset();
+      return Step::kDone;
+    case 65:
+      if (np != 3 || p[0] != 'C' || p[1] != 'L' || p[2] != 'R') return bad();
+      nv.EraseAll();
+      Note("nv-erase-all", "", s, total);
+      return Step::kDone;
+    case 66:
+      if (np != 2) return bad();
+      nv.Erase(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+      Note("nv-erase", std::string{static_cast<char>(p[0]), static_cast<char>(p[1])}, s, total);
+      return Step::kDone;
+    case 67:
+    case 68: {
+      // a kc1 kc2 b xL xH yL yH, then per colour c and its data.
+      if (np < 8 || p[0] != 48) return bad();
+      const int x = U16(p[4], p[5]), y = U16(p[6], p[7]);
+      if (x < 1 || x > 8192 || y < 1 || y > 2304) return bad();
+      const std::size_t plane = fn == 67 ? static_cast<std::size_t>((x + 7) / 8) * y
+                                         : static_cast<std::size_t>(x) * ((y + 7) / 8);
+      const int colours = p[3] - 48;
+      if (colours < 1 || colours > 4 || np != 8 + colours * (1 + plane)) return bad();
+      Image img = fn == 67 ? FromRows(p + 9, x, y) : FromColumns(p + 9, x, y);
+      img.source = "GS ( L NV";
+      const std::uint16_t key = static_cast<std::uint16_t>(p[1] | p[2] << 8);
+      if (!nv.Define(key, std::move(img))) {
+        Unknown(s, total, "NV memory full");
+        return Step::kDone;
+      }
+      Note("nv-define", std::string{static_cast<char>(p[1]), static_cast<char>(p[2])}, s, total);
+      return Step::kDone;
+    }
+    case 69: {
+      // kc1 kc2 x y: print NV graphics at 1 or 2 times
+      if (np != 4 || p[2] < 1 || p[2] > 2 || p[3] < 1 || p[3] > 2) return bad();
+      auto img = nv.Graphics(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+      if (!img) {
+        Note("nv-key-undefined", std::string{static_cast<char>(p[0]), static_cast<char>(p[1])}, s,
+             total);
+        return Step::kDone;
+      }
+      img->xscale = p[2];
+      img->yscale = p[3];
+      PrintImage(std::move(*img));
+      return Step::kDone;
+    }
+    case 112:
+    case 113: {
+      // a bx by c xL xH yL yH data: into the print buffer, printed by fn 50.
+      if (np < 8 || (p[0] != 48 && p[0] != 52)) return bad();
+      const int bx = p[1], by = p[2];
+      const int x = U16(p[4], p[5]), y = U16(p[6], p[7]);
+      if (bx < 1 || bx > 2 || by < 1 || by > 2 || p[3] < 49 || p[3] > 52 || x < 1 || x > 2400 ||
+          y < 1 || y > 2400)
+        return bad();
+      const std::size_t plane = fn == 112 ? static_cast<std::size_t>((x + 7) / 8) * y
+                                          : static_cast<std::size_t>(x) * ((y + 7) / 8);
+      if (np != 8 + plane) return bad();
+      Image img = fn == 112 ? FromRows(p + 8, x, y) : FromColumns(p + 8, x, y);
+      img.xscale = bx;
+      img.yscale = by;
+      img.source = "GS ( L";
+      buffer_graphics_ = std::move(img);
+      return Step::kDone;
+    }
+    default:
+      Unknown(s, total, "unknown");
+      return Step::kDone;
+  }
 }
 
 Interpreter::Step Interpreter::Fs(std::span<const std::uint8_t> s, std::size_t* used) {
@@ -654,6 +1287,25 @@ Interpreter::Step Interpreter::Fs(std::span<const std::uint8_t> s, std::size_t* 
     case 'S':
       if (!need(4)) return Step::kMore;
       return Step::kDone;
+    case 'p': {
+      if (!need(4)) return Step::kMore;
+      const int m = s[3];
+      if (m > 3 && (m < '0' || m > '3')) {
+        Unknown(s, 4, "bad parameter");
+        return Step::kDone;
+      }
+      auto img = Nv().BitImage(s[2]);
+      if (!img) {
+        Note("nv-image-undefined", std::to_string(s[2]), s, 4);
+        return Step::kDone;
+      }
+      img->xscale = (m & 1) ? 2 : 1;
+      img->yscale = (m & 2) ? 2 : 1;
+      PrintImage(std::move(*img));
+      return Step::kDone;
+    }
+    case 'q':
+      return NvBitImages(s, used);
     case '(':
       return SizedFunction(s, used);
     default:
@@ -727,26 +1379,170 @@ Interpreter::Step Interpreter::Us(std::span<const std::uint8_t> s, std::size_t* 
   return Step::kDone;
 }
 
+// The real-time commands: answered by the status side as they arrive; here they are read so that
+// nothing of them reaches the paper.
 Interpreter::Step Interpreter::Dle(std::span<const std::uint8_t> s, std::size_t* used) {
   if (s.size() < 2) return Step::kMore;
   if (s[1] == 0x04 || s[1] == 0x05) {
     if (s.size() < 3) return Step::kMore;
-    *used = 3;
-    Note("status-query", Hex2(s[2]), s, 3);
+    // DLE EOT 7 and 8 carry one more byte: which ink or paper status.
+    const std::size_t n = (s[1] == 0x04 && (s[2] == 7 || s[2] == 8)) ? 4 : 3;
+    if (s.size() < n) return Step::kMore;
+    *used = n;
+    Note("status-query", Hex2(s[2]), s, n);
     return Step::kDone;
   }
   if (s[1] == 0x14) {
-    if (s.size() < 5) return Step::kMore;
-    *used = 5;
-    if (s[2] == 1) {
+    if (s.size() < 3) return Step::kMore;
+    const std::uint8_t fn = s[2];
+    const std::size_t n = fn == 7 ? 4 : fn == 8 ? 10 : 5;
+    if (fn < 1 || fn > 8) {
+      *used = 3;
+      Unknown(s, 3, "bad parameter");
+      return Step::kDone;
+    }
+    if (s.size() < n) return Step::kMore;
+    *used = n;
+    if (fn == 1) {
       FlushLine(0);
       Emit(paper::Pulse{(s[3] & 1) ? 5 : 2, s[4] * 100, s[4] * 100});
+    } else {
+      Note("realtime-request", Hex2(fn), s, n);
     }
     return Step::kDone;
   }
   *used = 1;
   Unknown(s, 1, "unknown");
   return Step::kDone;
+}
+
+// ESC & y c1 c2 [x d1 ... d(y * x)] ...: user-defined characters c1-c2 of the current font, each
+// x columns of y bytes.
+Interpreter::Step Interpreter::UserChars(std::span<const std::uint8_t> s, std::size_t* used) {
+  if (s.size() < 5) return Step::kMore;
+  const int y = s[2], c1 = s[3], c2 = s[4];
+  const bool font_b = style_.font == FontKind::kB;
+  const int want_y = font_b ? 3 : 3;  // 24 dots for A (and C), 17 rounded up to 3 bytes for B
+  if (y != want_y || c1 < 32 || c2 > 126 || c1 > c2) {
+    *used = 5;
+    Unknown(s, 5, "bad parameter");
+    return Step::kDone;
+  }
+  const int max_x = font_b ? 9 : 12;
+  std::size_t i = 5;
+  std::vector<std::pair<int, Bytes>> glyphs;
+  for (int c = c1; c <= c2; ++c) {
+    if (i >= s.size()) return Step::kMore;
+    const int x = s[i];
+    if (x > max_x) {
+      *used = i + 1;
+      Unknown(s, i + 1, "bad parameter");
+      return Step::kDone;
+    }
+    const std::size_t n = static_cast<std::size_t>(x) * y;
+    if (s.size() < i + 1 + n) return Step::kMore;
+    glyphs.emplace_back(x, Bytes(s.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                 s.begin() + static_cast<std::ptrdiff_t>(i + 1 + n)));
+    i += 1 + n;
+  }
+  *used = i;
+  const int slot = font_b ? 1 : 0;
+  for (int c = c1; c <= c2; ++c) {
+    auto& [x, bits] = glyphs[static_cast<std::size_t>(c - c1)];
+    user_columns_[slot][c] = x;
+    user_glyphs_[slot][c] = std::move(bits);
+  }
+  return Step::kDone;
+}
+
+// FS q n [xL xH yL yH d1 ... dk] x n: NV bit images, each x * 8 dots wide and y * 8 high, in
+// columns; all of them replace the old ones.
+Interpreter::Step Interpreter::NvBitImages(std::span<const std::uint8_t> s, std::size_t* used) {
+  if (s.size() < 3) return Step::kMore;
+  const int count = s[2];
+  if (count < 1) {
+    *used = 3;
+    Unknown(s, 3, "bad parameter");
+    return Step::kDone;
+  }
+  std::size_t i = 3;
+  std::vector<Image> images;
+  for (int k = 0; k < count; ++k) {
+    if (s.size() < i + 4) return Step::kMore;
+    const int x = U16(s[i], s[i + 1]), y = U16(s[i + 2], s[i + 3]);
+    if (x < 1 || x > 1023 || y < 1 || y > 288) {
+      *used = i + 4;
+      Unknown(s, i + 4, "bad parameter");
+      return Step::kDone;
+    }
+    const std::size_t n = static_cast<std::size_t>(x) * y * 8;
+    if (i + 4 + n > kMaxCommand) {
+      *used = i + 4;
+      Unknown(s, i + 4, "too long");
+      return Step::kDone;
+    }
+    if (s.size() < i + 4 + n) return Step::kMore;
+    Image img = FromColumns(s.data() + i + 4, x * 8, y * 8);
+    img.source = "FS p";
+    images.push_back(std::move(img));
+    i += 4 + n;
+  }
+  *used = i;
+  Nv().DefineBitImages(std::move(images));
+  Note("nv-bit-images", std::to_string(count), s, i);
+  return Step::kDone;
+}
+
+// ESC L, ESC S, ESC W, ESC T, ESC FF: page mode.
+Interpreter::Step Interpreter::PageMode(std::uint8_t cmd, std::span<const std::uint8_t> s,
+                                        std::size_t* used) {
+  switch (cmd) {
+    case 'L':
+      *used = 2;
+      if (!page_mode_) {
+        FlushLine(0);
+        page_mode_ = true;
+        page_.parts.clear();
+        page_y_ = 0;
+      }
+      return Step::kDone;
+    case 'S':
+      *used = 2;
+      if (page_mode_) {
+        // Back to standard mode: what the page held is dropped, as the printer does.
+        DropLine();
+        page_mode_ = false;
+        page_.parts.clear();
+        page_y_ = 0;
+      }
+      return Step::kDone;
+    case 'W': {
+      if (!Take(s, 10, used)) return Step::kMore;
+      const int x = U16(s[2], s[3]), y = U16(s[4], s[5]);
+      const int dx = U16(s[6], s[7]), dy = U16(s[8], s[9]);
+      if (dx == 0 || dy == 0 || x + dx > settings_.width_dots || dy > 2 * kDefaultPageHeight) {
+        Unknown(s, 10, "bad parameter");
+        return Step::kDone;
+      }
+      page_.x = x;
+      page_.y = y;
+      page_.width = dx;
+      page_.height = dy;
+      return Step::kDone;
+    }
+    case 'T':
+      if (!Take(s, 3, used)) return Step::kMore;
+      if (s[2] > 3 && (s[2] < '0' || s[2] > '3')) {
+        Unknown(s, 3, "bad parameter");
+        return Step::kDone;
+      }
+      page_.direction = s[2] & 0x03;
+      return Step::kDone;
+    default:  // ESC FF: print the page, keep it and stay in page mode
+      *used = 2;
+      if (page_mode_) PrintPage(true);
+      return Step::kDone;
+  }
 }
 
 }  // namespace paper

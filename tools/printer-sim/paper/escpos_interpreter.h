@@ -3,12 +3,16 @@
 // calls to Feed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "tools/printer-sim/paper/charsets.h"
+#include "tools/printer-sim/paper/nv_store.h"
 #include "tools/printer-sim/paper/paper_model.h"
 
 namespace paper {
@@ -20,6 +24,7 @@ inline constexpr int kDots80 = 576;
 struct PrinterSettings {
   int width_dots = kDots80;
   CjkSet cjk = CjkSet::kGbk;
+  NvStore* nv = nullptr;  // null: the printer process's own store
 };
 
 class Interpreter {
@@ -39,6 +44,11 @@ class Interpreter {
   struct Style {
     FontKind font = FontKind::kA;
     bool bold = false;
+    bool double_strike = false;
+    bool upside_down = false;
+    bool rotated = false;
+    int spacing = 0;
+    bool user_chars = false;
     int underline = 0;
     int wmul = 1, hmul = 1;
     bool cjk_dw = false, cjk_dh = false;
@@ -58,10 +68,23 @@ class Interpreter {
   Step Text(std::span<const std::uint8_t> s, bool final, std::size_t* used);
   Step BitImage(std::span<const std::uint8_t> s, std::size_t* used);
   Step Raster(std::span<const std::uint8_t> s, std::size_t* used);
+  Step Symbol2D(std::span<const std::uint8_t> s, std::size_t total, std::size_t* used);
+  Step Graphics(std::span<const std::uint8_t> s, std::size_t head, std::size_t total,
+                std::size_t* used);
+  Step UserChars(std::span<const std::uint8_t> s, std::size_t* used);
+  Step NvBitImages(std::span<const std::uint8_t> s, std::size_t* used);
+  Step PageMode(std::uint8_t cmd, std::span<const std::uint8_t> s, std::size_t* used);
+  void PlainText(std::span<const std::uint8_t> s, std::size_t n);
+  void PrintImage(Image img);
+  void PrintPage(bool keep);
+  NvStore& Nv() const { return settings_.nv ? *settings_.nv : NvStore::Printer(); }
 
   void Put(std::string text, Bytes raw, FontKind font, const std::string& encoding);
+  TextRun Styled(FontKind font) const;
+  TextRun& RunFor(const TextRun& style, const std::string& encoding, int cell_advance);
   void Tab();
   void FlushLine(int min_advance);
+  void DropLine();  // the line not yet printed is thrown away
   void PrintAndFeed();
   void Emit(Item item);
   void Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why);
@@ -80,13 +103,38 @@ class Interpreter {
   int area_width_ = 0;
   int line_spacing_ = 30;
   int code_page_ = 0;
+  std::string page_name_ = "CP437";
+  const PageChars* page_chars_ = nullptr;
+  int intl_ = 0;
   bool chinese_ = true;
+  // ESC &: user-defined characters by font (A, B) and code 20-7E; columns of 24 or 17 dots.
+  std::map<int, Bytes> user_glyphs_[2];
+  std::map<int, int> user_columns_[2];
+
+  // GS ( k: the settings and stored data of each 2D symbol, by its cn.
+  struct Symbol2DState {
+    Code2D code;
+    bool stored = false;
+  };
+  std::map<int, Symbol2DState> symbols_;
+  Symbol2DState& SymbolState(int cn);
+
+  std::optional<Image> buffer_graphics_;  // GS ( L fn 112/113, printed by fn 50
+  std::optional<Image> downloaded_;       // GS *, printed by GS /
+
+  // Page mode: ESC L ... FF.
+  bool page_mode_ = false;
+  Page page_;
+  int page_y_ = 0;  // the print position's baseline... top of the next line, dots
+
   std::vector<int> tabs_;  // columns
   int bar_height_ = 162, bar_module_ = 3, bar_hri_ = 0;
   FontKind bar_hri_font_ = FontKind::kA;
 
   std::vector<TextRun> line_;
   int x_ = 0;
+  int line_used_ = 0;  // the right end of the line's rightmost character
+  int last_end_ = -1;  // where the last run ends: a character there continues it
   Align line_align_ = Align::kLeft;
 };
 

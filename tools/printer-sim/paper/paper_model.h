@@ -12,7 +12,7 @@ namespace paper {
 using Bytes = std::vector<std::uint8_t>;
 
 enum class Align { kLeft, kCenter, kRight };
-enum class FontKind { kA, kB, kCjk };
+enum class FontKind { kA, kB, kCjk, kC };
 
 // Characters of one style side by side, each in a cell of cell_w x cell_h dots (before the
 // multipliers). One code point of text per cell; bytes that stand for no character are U+FFFD.
@@ -27,7 +27,15 @@ struct TextRun {
   bool bold = false;
   int underline = 0;  // dots
   bool reverse = false;
-  int Width() const;  // cells x cell_w x wmul
+  bool double_strike = false;  // ESC G: drawn as bold, kept apart for what was asked
+  bool upside_down = false;    // ESC {
+  bool rotated = false;        // ESC V: each character turned 90 degrees clockwise
+  int spacing = 0;             // ESC SP: dots right of each cell, before the width multiplier
+  // ESC & / ESC %: a character the job defined itself, one per run: columns of cell_h dots,
+  // top bit first, (cell_h + 7) / 8 bytes a column.
+  Bytes glyph;
+  int glyph_columns = 0;
+  int Width() const;  // cells x (cell_w + spacing) x wmul
 };
 
 struct TextLine {
@@ -53,7 +61,26 @@ struct Barcode {
   int width = 0;  // printable width from the margin, dots
 };
 
-// GS v 0: a raster image, one bit per dot, rows of width_bytes bytes, high bit leftmost.
+// GS k 2D symbols (GS ( k): the data stored before the print function and the settings in force
+// when it came. Drawn by zint at the module size set; a symbol zint cannot make is a marked box.
+struct Code2D {
+  std::string symbology;  // "QR", "PDF417", "MAXICODE", "DATABAR-EXPANDED-STACKED", "AZTEC",
+                          // "DATAMATRIX"
+  Bytes data;
+  int module = 3;             // dots per module (PDF417: module width)
+  int row_height = 3;         // PDF417: module height as a multiple of the module width
+  int model = 2;              // QR: 1, 2, or 3 for Micro QR; MaxiCode: mode 2-6
+  int ec = 0;                 // QR: 0-3 (L, M, Q, H); PDF417: level 0-8 or -ratio; Aztec: percent
+  int columns = 0, rows = 0;  // PDF417 / DataMatrix; 0: chosen by the data
+  bool truncated = false;     // PDF417 truncated; Aztec compact
+  bool rectangle = false;     // DataMatrix rectangular
+  int layers = 0;             // Aztec, 0: by the data
+  Align align = Align::kLeft;
+  int left = 0;
+  int width = 0;
+};
+
+// A raster image, one bit per dot, rows of width_bytes bytes, high bit leftmost.
 struct Image {
   int width_bytes = 0;
   int rows = 0;
@@ -62,6 +89,7 @@ struct Image {
   Align align = Align::kLeft;
   int left = 0;
   int width = 0;
+  std::string source = "GS v 0";  // the command that printed it: "ESC *", "GS ( L", "FS p", ...
 };
 
 struct Cut {
@@ -88,7 +116,20 @@ struct Note {
   Bytes bytes;
 };
 
-using Item = std::variant<TextLine, Feed, Barcode, Image, Cut, Pulse, Unknown, Note>;
+// Page mode (ESC L ... FF): what the job placed in the page area, printed at once. Positions are
+// dots inside the area before it is turned for the print direction.
+using PageContent = std::variant<TextLine, Barcode, Image, Code2D>;
+struct PagePart {
+  int x = 0, y = 0;  // y: top of the part
+  PageContent what;
+};
+struct Page {
+  int x = 0, y = 0, width = 0, height = 0;  // ESC W, dots
+  int direction = 0;                        // ESC T: 0 left to right, 1 bottom to top, 2, 3
+  std::vector<PagePart> parts;
+};
+
+using Item = std::variant<TextLine, Feed, Barcode, Image, Cut, Pulse, Unknown, Note, Code2D, Page>;
 
 // Whether an item leaves a mark on the paper (a Note does not).
 bool IsPrinted(const Item& item);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
+#include <QTransform>
 #include <algorithm>
 #include <cstdio>
 
@@ -41,13 +42,25 @@ void DrawRun(QPainter& p, const TextRun& r, int line_top, int baseline) {
   const QString text = QString::fromUtf8(r.text.data(), static_cast<int>(r.text.size()));
   const int w = r.cell_w * r.wmul, h = r.cell_h * r.hmul;
   const int top = line_top + baseline - h;
-  p.setFont(CellFont(r.font, r.cell_h, r.bold));
+  p.setFont(CellFont(r.font, r.cell_h, r.bold || r.double_strike));
+  const int advance = (r.cell_w + r.spacing) * r.wmul;
   int x = r.x;
   for (char32_t cp : text.toUcs4()) {
     const QRect cell(x, top, w, h);
-    if (r.reverse) p.fillRect(cell, kInk);
+    if (r.reverse) p.fillRect(QRect(x, top, advance, h), kInk);
     const QColor ink = r.reverse ? kPaper : kInk;
-    if (cp == 0xFFFD) {
+    if (!r.glyph.empty()) {
+      // The job's own character: its columns, top bit first, scaled by the multipliers.
+      const int per_col = (r.cell_h + 7) / 8;
+      for (int c = 0; c < r.glyph_columns; ++c) {
+        for (int dy = 0; dy < r.cell_h; ++dy) {
+          const std::size_t at = static_cast<std::size_t>(c) * per_col + dy / 8;
+          if (at < r.glyph.size() && (r.glyph[at] & (0x80 >> (dy % 8)))) {
+            p.fillRect(x + c * r.wmul, top + dy * r.hmul, r.wmul, r.hmul, ink);
+          }
+        }
+      }
+    } else if (cp == 0xFFFD) {
       // A byte that stands for no character: an empty frame, as a printer prints a missing glyph.
       p.setPen(ink);
       p.drawRect(cell.adjusted(2, 2, -3, -3));
@@ -55,12 +68,19 @@ void DrawRun(QPainter& p, const TextRun& r, int line_top, int baseline) {
       p.save();
       p.translate(x, top);
       p.scale(r.wmul, r.hmul);
+      // ESC { turns the character over, ESC V a quarter turn clockwise, about the cell's middle.
+      const int turn = (r.upside_down ? 180 : 0) + (r.rotated ? 90 : 0);
+      if (turn != 0) {
+        p.translate(r.cell_w / 2.0, r.cell_h / 2.0);
+        p.rotate(turn);
+        p.translate(-r.cell_w / 2.0, -r.cell_h / 2.0);
+      }
       p.setPen(ink);
       p.drawText(QRect(0, 0, r.cell_w, r.cell_h), Qt::AlignCenter, QString::fromUcs4(&cp, 1));
       p.restore();
     }
-    if (r.underline > 0) p.fillRect(x, top + h - r.underline, w, r.underline, ink);
-    x += w;
+    if (r.underline > 0) p.fillRect(x, top + h - r.underline, advance, r.underline, ink);
+    x += advance;
   }
 }
 
@@ -134,6 +154,33 @@ QImage RenderBarcode(const Barcode& b, int width) {
   return img;
 }
 
+QImage RenderCode2D(const Code2D& c, int width) {
+  SymbolModules m = Encode2D(c);
+  if (m.dark.empty()) {
+    return RenderMark(
+        kMark, QString::fromStdString("2D code not printed: " + m.error) + "\n" + HexOf(c.data),
+        width, true);
+  }
+  const int shift = m.hexagons ? m.module_dots / 2 : 0;
+  const int w = m.columns * m.module_dots + shift;
+  int h = 0;
+  for (int d : m.row_dots) h += d;
+  QImage img = Blank(width, std::min(h, kMaxJobDots));
+  QPainter p(&img);
+  const int x0 = XFor(c.align, c.left, c.width, w);
+  int y = 0;
+  for (int r = 0; r < m.rows; ++r) {
+    const int dx = (m.hexagons && (r & 1)) ? shift : 0;
+    for (int col = 0; col < m.columns; ++col) {
+      if (m.dark[static_cast<std::size_t>(r) * m.columns + col]) {
+        p.fillRect(x0 + dx + col * m.module_dots, y, m.module_dots, m.row_dots[r], kInk);
+      }
+    }
+    y += m.row_dots[r];
+  }
+  return img;
+}
+
 QImage RenderImage(const Image& im, int width) {
   // One bit per dot: build the image at its own size, then scale by whole dots.
   QImage bits(im.width_bytes * 8, std::max(1, im.rows), QImage::Format_Mono);
@@ -173,7 +220,43 @@ QImage RenderCut(const Cut& c, int width) {
 
 }  // namespace
 
+// Page mode: the parts drawn into the page area, the area turned for its print direction, and
+// the result put at the area's place across the paper.
+QImage RenderPage(const Page& page, int width) {
+  const bool across = page.direction == 1 || page.direction == 3;
+  // Turned a quarter, the area's height runs across the paper.
+  const int area_w = across ? page.height : page.width;
+  const int area_h = across ? page.width : page.height;
+  QImage area = Blank(std::max(1, page.width), std::max(1, page.height));
+  int bottom = 0;
+  {
+    QPainter p(&area);
+    for (const PagePart& part : page.parts) {
+      QImage strip =
+          std::visit([&](const auto& what) -> QImage { return RenderItem(Item(what), page.width); },
+                     part.what);
+      if (strip.isNull()) continue;
+      p.drawImage(part.x, part.y, strip);
+      bottom = std::max(bottom, part.y + strip.height());
+    }
+  }
+  // Upright, the page is printed only as long as what it holds; turned, it is printed whole.
+  if (page.direction == 0)
+    area = area.copy(0, 0, area.width(), std::max(1, std::min(bottom, area.height())));
+  QTransform turn;
+  turn.rotate(page.direction == 1 ? -90 : page.direction == 2 ? 180 : page.direction == 3 ? 90 : 0);
+  if (page.direction != 0) area = area.transformed(turn);
+  (void)area_w;
+  (void)area_h;
+  QImage img = Blank(width, area.height() + (page.direction == 0 ? 0 : page.y));
+  QPainter p(&img);
+  p.drawImage(std::min(page.x, std::max(0, width - 1)), page.direction == 0 ? 0 : page.y, area);
+  return img;
+}
+
 QImage RenderItem(const Item& item, int width) {
+  if (const auto* code = std::get_if<Code2D>(&item)) return RenderCode2D(*code, width);
+  if (const auto* page = std::get_if<Page>(&item)) return RenderPage(*page, width);
   if (const auto* line = std::get_if<TextLine>(&item)) return RenderLine(*line, width);
   if (const auto* feed = std::get_if<Feed>(&item)) {
     return feed->dots > 0 ? Blank(width, std::min(feed->dots, kMaxJobDots)) : QImage();
