@@ -125,9 +125,25 @@ void EventLog::Emit(std::string_view kind, const Fields& fields) {
   Finish();
 }
 
+namespace {
+
+// Both digits of every byte value, so that a byte costs one table load.
+struct HexPairs {
+  char pairs[256][2];
+  constexpr HexPairs() : pairs() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      pairs[b][0] = kDigits[b >> 4];
+      pairs[b][1] = kDigits[b & 0x0F];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+}  // namespace
+
 void EventLog::EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
                        std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::lock_guard lock(mutex_);
   if (!file_) return;
   Start(kind, fields);
@@ -141,8 +157,8 @@ void EventLog::EmitHex(std::string_view kind, const Fields& fields, std::string_
     line_.resize(at + 2 * bytes.size());
     char* out = line_.data() + at;
     for (std::uint8_t b : bytes) {
-      *out++ = kDigits[b >> 4];
-      *out++ = kDigits[b & 0x0F];
+      std::memcpy(out, kHexPairs.pairs[b], 2);
+      out += 2;
     }
   }
   Finish();

@@ -220,22 +220,29 @@ void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
   if (items.empty()) return;
   if (paper_ && live_view_) Submit(c, RenderTask{Job(c, ""), items, false, {}});
   for (paper::Item& item : items) {
-    Fields f = ConnFields(c);
     bool cut = false;
-    if (const auto* u = std::get_if<paper::Unknown>(&item)) {
+    // Most items are printed lines with no line of their own in the log: their fields are only
+    // made for the items that are logged.
+    if (std::holds_alternative<paper::TextLine>(item) ||
+        std::holds_alternative<paper::Feed>(item)) {
+    } else if (const auto* u = std::get_if<paper::Unknown>(&item)) {
+      Fields f = ConnFields(c);
       f.emplace_back("why", u->why);
       f.emplace_back("hex", ToHex(u->bytes));
       log_.Emit("unknown", f);
     } else if (const auto* p = std::get_if<paper::Pulse>(&item)) {
+      Fields f = ConnFields(c);
       f.emplace_back("pin", std::to_string(p->pin));
       f.emplace_back("on-ms", std::to_string(p->on_ms));
       f.emplace_back("off-ms", std::to_string(p->off_ms));
       log_.Emit("pulse", f);
     } else if (const auto* k = std::get_if<paper::Cut>(&item)) {
+      Fields f = ConnFields(c);
       f.emplace_back("kind", k->partial ? "partial" : "full");
       log_.Emit("cut", f);
       cut = true;
     } else if (const auto* n = std::get_if<paper::Note>(&item); n && !LoggedElsewhere(*n)) {
+      Fields f = ConnFields(c);
       f.emplace_back("name", n->name);
       if (!n->value.empty()) {
         // Module names and cleared lines are GBK or Big5 text; the rest is ASCII.
@@ -246,19 +253,24 @@ void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
       f.emplace_back("hex", ToHex(n->bytes));
       log_.Emit("command", f);
     }
-    if (paper::IsPrinted(item)) c.job.push_back(std::move(item));
+    if (paper::IsPrinted(item)) {
+      ++c.job_items;
+      // Blank paper (feeds only) makes no picture: the two line feeds after a cut are not a job.
+      if (!std::holds_alternative<paper::Feed>(item)) c.job_marked = true;
+      // Without pictures the items themselves are not needed once logged.
+      if (paper_) c.job.push_back(std::move(item));
+    }
     if (cut) EndJob(c, "cut");
   }
-  if (c.job.size() > kMaxJobItems) EndJob(c, "long");
+  if (c.job_items > kMaxJobItems) EndJob(c, "long");
 }
 
 void Sim::EndJob(Conn& c, const std::string& why) {
   std::vector<paper::Item> job = std::move(c.job);
   c.job.clear();
-  // Blank paper (feeds only) makes no picture: the two line feeds after a cut are not a job.
-  const bool marked = std::any_of(job.begin(), job.end(), [](const paper::Item& i) {
-    return !std::holds_alternative<paper::Feed>(i);
-  });
+  const bool marked = c.job_marked;
+  c.job_items = 0;
+  c.job_marked = false;
   if (!marked) return;
   JobInfo info = Job(c, why);
   ++c.job_seq;

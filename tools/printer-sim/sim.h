@@ -73,7 +73,9 @@ class Sim {
     std::size_t waiting = 0;  // its drawing tasks the full render queue could not take yet
     ConfirmWatch confirm;
     paper::Interpreter interpreter;
-    std::vector<paper::Item> job;
+    std::vector<paper::Item> job;  // kept only when pictures are drawn
+    std::size_t job_items = 0;
+    bool job_marked = false;  // something other than feeds
     int job_seq = 1;
     std::deque<std::pair<Clock::time_point, Bytes>> replies;
   };
