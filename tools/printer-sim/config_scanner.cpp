@@ -92,10 +92,11 @@ std::vector<ConfigCommand> ConfigScanner::Feed(std::span<const std::uint8_t> byt
   const auto& patterns = Patterns();
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* end = p + bytes.size();
+  TwoByteFinder starts(end, 0x1F, 0x1B);
   while (p < end) {
     if (pending_.empty()) {
       // Every form starts with 1F or 1B: the printing bytes between them are passed over at once.
-      p = std::find_if(p, end, [](std::uint8_t b) { return b == 0x1F || b == 0x1B; });
+      p = starts.Next(p);
       if (p == end) break;
     }
     pending_.push_back(*p++);

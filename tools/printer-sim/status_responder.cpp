@@ -216,13 +216,12 @@ std::vector<StatusRequest> StatusRequestScanner::Feed(std::span<const std::uint8
   std::vector<StatusRequest> out;
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* end = p + bytes.size();
+  TwoByteFinder leads(end, kDle, kGs);
   while (p < end) {
     if (dle_.size == 0 && gs_.size == 0) {
       // Plain text is most of a job: skip to the next byte that can start a command.
-      const std::uint8_t* next =
-          std::find_if(p, end, [](std::uint8_t b) { return b == kDle || b == kGs; });
-      if (next == end) break;
-      p = next;
+      p = leads.Next(p);
+      if (p == end) break;
     }
     const std::uint8_t b = *p++;
     // A byte that breaks a started command may begin the next one.
