@@ -232,6 +232,37 @@ TEST(Answers, RealTimeRequestsInsideOtherData) {
   EXPECT_EQ(Answer(c.get(), 8), "12");
 }
 
+// More finished jobs than the drawing queue holds, in one write: the connection waits for room,
+// no picture is lost and they come out in job order, while another connection is still answered.
+TEST(Answers, AFullDrawingQueueHoldsTheConnectionAndDropsNoJob) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--paper", "{dir}/paper"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  constexpr int kJobs = 40;
+  std::string stream;
+  for (int i = 1; i <= kJobs; ++i) {
+    stream += "\x1B@";
+    for (int line = 0; line < 40; ++line) stream += "Job " + std::to_string(i) + " line\n";
+    stream += "\x1DV\x01";
+  }
+  auto jobs = ConnectTcp("127.0.0.1", 9100);
+  auto query = ConnectTcp("127.0.0.1", 9100);
+  SendAll(jobs.get(), Bytes(stream.begin(), stream.end()));
+  Put(query.get(), FromHex("100401"));
+  EXPECT_EQ(Answer(query.get(), 1, 2000), "12");
+  jobs.reset();
+  const auto paper = [](const SimEvent& l) { return l.kind == "paper"; };
+  ASSERT_TRUE(sim.WaitForCount(paper, kJobs, Millis(60000)));
+  std::vector<int> seq;
+  for (const auto& e : sim.Events("paper")) {
+    if (e.Get("conn") == "1") seq.push_back(std::stoi(e.Get("job")));
+  }
+  ASSERT_EQ(seq.size(), static_cast<std::size_t>(kJobs));
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(seq[static_cast<std::size_t>(i)], i + 1);
+  ASSERT_EQ(sim.Stop(), 0);
+  EXPECT_EQ(sim.Count(paper), static_cast<std::size_t>(kJobs)) << "no picture after the last job";
+}
+
 // Recording only (no paper): every byte is still logged and every request answered.
 TEST(Answers, RecordOnlyStillAnswersAndPrintsNothing) {
   NETNS_OR_SKIP();
