@@ -1,18 +1,11 @@
 #include "tools/printer-sim/render_worker.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdint>
+#include "tools/printer-sim/sockets.h"
 
 namespace printersim {
 
 RenderWorker::RenderWorker(PaperSink& sink, EventLog& log, std::size_t capacity)
-    : sink_(sink),
-      log_(log),
-      capacity_(capacity),
-      wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      thread_([this] { Loop(); }) {}
+    : sink_(sink), log_(log), capacity_(capacity), wake_(WakeFd()), thread_([this] { Loop(); }) {}
 
 RenderWorker::~RenderWorker() {
   {
@@ -43,8 +36,7 @@ void RenderWorker::Push(RenderTask task) {
 }
 
 void RenderWorker::Acknowledge() {
-  std::uint64_t count = 0;
-  if (wake_.valid()) (void)!read(wake_.get(), &count, sizeof count);
+  if (wake_.valid()) Drain(wake_.get());
 }
 
 void RenderWorker::WaitIdle() {
@@ -62,10 +54,7 @@ void RenderWorker::Loop() {
     busy_ = true;
     lock.unlock();
     changed_.notify_all();
-    if (wake_.valid()) {
-      const std::uint64_t one = 1;
-      (void)!write(wake_.get(), &one, sizeof one);
-    }
+    if (wake_.valid()) Wake(wake_.get());
     Draw(task);
     lock.lock();
     busy_ = false;

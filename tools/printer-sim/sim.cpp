@@ -634,6 +634,10 @@ std::optional<Sim::Clock::time_point> Sim::NextDeadline() const {
   for (const auto& [id, c] : conns_) {
     if (!c->replies.empty()) consider(c->replies.front().first);
   }
+  // Without its wake-up descriptor the drawing queue is looked at every 10 ms instead.
+  if (render_ && render_->wake_fd() < 0 && !waiting_.empty()) {
+    consider(Clock::now() + std::chrono::milliseconds(10));
+  }
   return next;
 }
 
@@ -710,6 +714,7 @@ int Sim::Run() {
       }
     }
     if (stop_) break;
+    if (!waiting_.empty()) FlushWaiting();
     RunDueReplies();
     if (rebooting_ && pending_address_ && Clock::now() >= pending_address_->due) FinishReboot();
     if (pty_ && Clock::now() >= next_line_check_) CheckLineSettings();
