@@ -5,13 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/proc_memory.h"
 #include "tests/support/sim_process.h"
+#include "tools/printer-sim/paper/escpos_interpreter.h"
 
 namespace bench {
 namespace {
@@ -103,6 +107,104 @@ std::string Jobs(std::size_t size) {
   return s;
 }
 
+// The interpreter alone on the same bytes, in this process: the seconds it takes.
+double InterpretOnly(const std::string& data) {
+  const auto start = Clock::now();
+  paper::Interpreter interpreter(paper::PrinterSettings{});
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  // In reads of the printer's size, as the connection hands them over.
+  constexpr std::size_t kRead = 64 * 1024;
+  std::size_t items = 0;
+  for (std::size_t at = 0; at < data.size(); at += kRead) {
+    items += interpreter
+                 .Feed(std::span<const std::uint8_t>(bytes + at, std::min(kRead, data.size() - at)))
+                 .size();
+  }
+  items += interpreter.Finish().size();
+  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  return items > 0 ? s : -1;
+}
+
+// The better of two sends to the printer's print port, in seconds (or -1).
+double BestSend(const std::string& data) {
+  double best = 1e300;
+  for (int i = 0; i < 2; ++i) {
+    const double s = SendAll(9100, data);
+    if (s > 0) best = std::min(best, s);
+  }
+  return best > 1e299 ? -1 : best;
+}
+
+std::string Rate(double bytes, double seconds) {
+  char m[64];
+  std::snprintf(m, sizeof m, "%.1f MB/s", bytes / seconds / 1e6);
+  return m;
+}
+
+constexpr double kLineRate = 125e6;  // gigabit Ethernet, bytes per second
+
+Row AtLeastLineRate(std::string figure, double bytes, double seconds, std::string against,
+                    double ratio) {
+  Row r = Figure(std::move(figure), Rate(bytes, seconds), std::move(against), ratio);
+  r.target = ">= 125 MB/s";
+  r.met = bytes / seconds >= kLineRate;
+  return r;
+}
+
+// While a 10 000-line receipt is drawn, DLE EOT 1 on another connection: the answer times.
+std::vector<Row> MeasureStatusDuringDrawing() {
+  const char* figure = "virtual printer: status answer while a 10 000-line receipt is drawn";
+  testsim::SimProcess sim(
+      {"--bind", "127.0.0.1", "--port-config", "off", "--paper", "{dir}/paper"});
+  if (!sim.ready()) return {Missing(figure, sim.failure())};
+  std::string receipt = "\x1B@";
+  for (int i = 0; i < 10000; ++i) {
+    receipt += "Line " + std::to_string(100000 + i) + " ....................... 12.34\n";
+  }
+  receipt += "\x1DV\x42";
+  receipt.push_back('\0');
+  const int job = Connect(9100);
+  const int query = Connect(9100);
+  if (job < 0 || query < 0) {
+    if (job >= 0) close(job);
+    if (query >= 0) close(query);
+    return {Missing(figure, "no connection")};
+  }
+  std::size_t sent = 0;
+  while (sent < receipt.size()) {
+    const ssize_t n = send(job, receipt.data() + sent, receipt.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  const auto drawn = [](const testsim::SimEvent& l) {
+    return l.kind == "paper" && l.Get("end") == "cut";
+  };
+  std::vector<double> ms;
+  bool failed = sent != receipt.size() ||
+                !sim.WaitFor([](const testsim::SimEvent& l) { return l.kind == "cut"; },
+                             testsim::Millis(60000));
+  while (!failed && sim.Count(drawn) == 0 && ms.size() < 500) {
+    const auto start = Clock::now();
+    const char ask[] = {0x10, 0x04, 0x01};
+    char answer = 0;
+    if (send(query, ask, sizeof ask, MSG_NOSIGNAL) != 3 || read(query, &answer, 1) != 1) {
+      failed = true;
+      break;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  const bool drew = sim.WaitFor(drawn, testsim::Millis(120000)).has_value();
+  close(job);
+  close(query);
+  if (failed || !drew) return {Missing(figure, "the receipt or a status answer did not come")};
+  if (ms.empty()) return {Missing(figure, "drawn before a request could be made")};
+  const double worst = *std::max_element(ms.begin(), ms.end());
+  Row r = Ratio(std::string(figure) + ", worst of " + std::to_string(ms.size()), Ms(worst),
+                "median " + Ms(Median(ms)) + "; limit 10 ms", worst / 10.0, 1.0);
+  r.target = "<= 10 ms";
+  return {r};
+}
+
 }  // namespace
 
 std::vector<Row> MeasureSimLoad(int connections) {
@@ -116,26 +218,62 @@ std::vector<Row> MeasureSimLoad(int connections) {
     constexpr std::size_t kBytes = 8 << 20;
     const std::string data = Jobs(kBytes);
     // Side by side, twice each; the better of each counts.
-    double simS = 1e300, plainS = 1e300;
+    const double simS = BestSend(data);
+    double plainS = 1e300;
     for (int i = 0; i < 2; ++i) {
-      const double s = SendAll(9100, data);
-      if (s > 0) simS = std::min(simS, s);
       PlainReader reader;
       const double p = SendAll(reader.port(), data);
       if (p > 0) plainS = std::min(plainS, p);
     }
-    if (simS > 1e299 || plainS > 1e299) {
+    double interpS = 1e300;
+    for (int i = 0; i < 2; ++i) {
+      const double s = InterpretOnly(data);
+      if (s > 0) interpS = std::min(interpS, s);
+    }
+    if (simS < 0 || plainS > 1e299) {
       rows.push_back(Missing("virtual printer: bytes recorded per second", "a send failed"));
     } else {
-      char m[64], a[64];
-      std::snprintf(m, sizeof m, "%.1f MB/s", kBytes / simS / 1e6);
-      std::snprintf(a, sizeof a, "plain reader %.1f MB/s", kBytes / plainS / 1e6);
-      Row r = Figure("virtual printer: bytes recorded per second (8 MiB, logged)", m, a,
-                     (kBytes / simS) / (kBytes / plainS));
-      r.note = "share of a plain socket reader's rate";
+      Row r = AtLeastLineRate("virtual printer: received, logged and interpreted (8 MiB)", kBytes,
+                              simS, "plain reader " + Rate(kBytes, plainS), plainS / simS);
+      r.note = "ratio: share of a plain socket reader's rate";
+      r.ratio = (kBytes / simS) / (kBytes / plainS);
+      rows.push_back(r);
+      // The split: what the interpreter takes of it, and what is left for receiving and logging.
+      Row i = AtLeastLineRate("virtual printer: interpreter alone, in process (8 MiB)", kBytes,
+                              interpS, "whole chain " + Rate(kBytes, simS), simS / interpS);
+      i.note = "ratio: share of the whole chain's time";
+      i.ratio = interpS / simS;
+      rows.push_back(i);
+      // Four times the bytes should take four times as long: the cost per byte, set side by side.
+      const std::string big = Jobs(4 * kBytes);
+      const double bigS = BestSend(big);
+      if (bigS > 0) {
+        Row lin = Ratio("virtual printer: time per byte, 32 MiB against 8 MiB",
+                        PerByte(bigS / (4.0 * kBytes) * 1e9), PerByte(simS / kBytes * 1e9),
+                        (bigS / (4.0 * kBytes)) / (simS / kBytes), 1.25);
+        lin.note = "linear cost keeps it near 1";
+        rows.push_back(lin);
+      }
+    }
+  }
+  {
+    // The receiving side alone: the same bytes received, logged and scanned for status requests,
+    // with the interpreter left out.
+    testsim::SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--record-only"});
+    const char* figure = "virtual printer: received and logged, no interpreter (8 MiB)";
+    constexpr std::size_t kBytes = 8 << 20;
+    const double s = sim.ready() ? BestSend(Jobs(kBytes)) : -1;
+    if (s < 0) {
+      rows.push_back(Missing(figure, sim.ready() ? "a send failed" : sim.failure()));
+    } else {
+      PlainReader reader;
+      const double p = SendAll(reader.port(), Jobs(kBytes));
+      Row r = AtLeastLineRate(figure, kBytes, s, "plain reader " + Rate(kBytes, p), p / s);
+      r.note = "ratio: share of a plain socket reader's rate";
       rows.push_back(r);
     }
   }
+  for (const Row& r : MeasureStatusDuringDrawing()) rows.push_back(r);
   // A fresh printer for the connections, so that the buffers of the long job do not count.
   testsim::SimProcess fresh({"--bind", "127.0.0.1", "--port-config", "off"});
   if (!fresh.ready()) {

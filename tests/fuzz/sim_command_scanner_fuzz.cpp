@@ -1,12 +1,14 @@
 // The virtual printer's stream scanners: the same commands, status queries and confirmation texts
-// however the stream is cut into reads; every command found is a complete, well-formed command that
-// stands in the stream, after the previous one; nothing found adds up to more than was received.
+// and status requests however the stream is cut into reads; every command found is a complete,
+// well-formed command that stands in the stream, after the previous one; nothing found adds up to
+// more than was received.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/printer-sim/config_scanner.h"
+#include "tools/printer-sim/status_responder.h"
 #include "tools/printer-sim/stream_watch.h"
 
 using namespace printersim;
@@ -20,12 +22,14 @@ struct Found {
   std::size_t queries = 0;
   std::vector<Bytes> confirmations;
   std::optional<Bytes> partial;
+  std::vector<StatusRequest> requests;
 };
 
 Found Scan(std::span<const std::uint8_t> stream, const std::vector<std::size_t>& cuts) {
   ConfigScanner scanner{std::string(kGuard)};
   StatusQueryScanner queries;
   ConfirmWatch confirm;
+  StatusRequestScanner requests;
   Found f;
   std::size_t pos = 0;
   for (std::size_t i = 0; pos < stream.size(); ++i) {
@@ -35,6 +39,7 @@ Found Scan(std::span<const std::uint8_t> stream, const std::vector<std::size_t>&
     for (auto& c : scanner.Feed(read)) f.commands.push_back(std::move(c));
     f.queries += queries.Feed(read);
     for (auto& t : confirm.Feed(read)) f.confirmations.push_back(std::move(t));
+    for (auto& r : requests.Feed(read)) f.requests.push_back(std::move(r));
   }
   f.partial = confirm.TakePartial();
   return f;
@@ -100,6 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(f->queries == whole.queries);
     FUZZ_CHECK(f->confirmations == whole.confirmations);
     FUZZ_CHECK(f->partial == whole.partial);
+    FUZZ_CHECK(f->requests.size() == whole.requests.size());
+    for (std::size_t i = 0; i < whole.requests.size(); ++i)
+      FUZZ_CHECK(f->requests[i].kind == whole.requests[i].kind &&
+                 f->requests[i].bytes == whole.requests[i].bytes);
+  }
+  // Each request stands in the stream whole, after the one before it of its family (DLE or GS).
+  std::size_t after[2] = {0, 0};
+  for (const auto& r : whole.requests) {
+    FUZZ_CHECK(r.bytes.size() >= 3 && (r.bytes[0] == 0x10 || r.bytes[0] == 0x1D));
+    FUZZ_CHECK(r.n == r.bytes[2]);
+    std::size_t& from = after[r.bytes[0] == 0x1D];
+    const auto at = std::search(stream.begin() + static_cast<std::ptrdiff_t>(from), stream.end(),
+                                r.bytes.begin(), r.bytes.end());
+    FUZZ_CHECK(at != stream.end());
+    from = static_cast<std::size_t>(at - stream.begin()) + r.bytes.size();
   }
 
   // Each command stands in the stream whole, after the one before it.

@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!r->bytes || *r->bytes <= 16);
   } else if (const auto* d = std::get_if<SetReplyDelay>(&cmd)) {
     FUZZ_CHECK(d->ms <= 600000);
+  } else if (const auto* st = std::get_if<SetState>(&cmd)) {
+    // One word sets exactly one part of the state.
+    FUZZ_CHECK(st->cover_open.has_value() + st->paper.has_value() + st->drawer_high.has_value() +
+                   st->error.has_value() ==
+               1);
   } else {
     FUZZ_CHECK(!std::get<ControlError>(cmd).message.empty());
   }

@@ -10,6 +10,7 @@
 #include "tests/support/sim_process.h"
 #include "tillora/protocol/TestPage.h"
 #include "tools/printer-sim/options.h"
+#include "tools/printer-sim/sim.h"
 
 using namespace tillora;
 
@@ -47,6 +48,8 @@ TEST(PaperFiles, TestPageIsOnePictureOfTheModelsWidth) {
                   "big5", "--paper", "{dir}/paper"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
   PrintJob(sim, BuildTestPage(2016, 1, 5, 8, 7, 6), 0);
+  // Pictures are drawn off the connections' thread; a clean end draws every queued one first.
+  ASSERT_EQ(sim.Stop(), 0);
   // After the cut the page sends ESC @ and two line feeds: blank paper, no second picture.
   auto papers = LinesOf(sim, "paper");
   ASSERT_EQ(papers.size(), 1u);
@@ -73,6 +76,7 @@ TEST(PaperFiles, JobsEndAtCutsAndWhatIsNotPrintedIsLogged) {
                    "1B1F5502"
                    "420A"),
            0);
+  ASSERT_EQ(sim.Stop(), 0);
   auto papers = LinesOf(sim, "paper");
   ASSERT_EQ(papers.size(), 2u);
   EXPECT_EQ(papers[0].Get("job"), "1");
@@ -113,6 +117,7 @@ TEST(PaperFiles, DirectoryKeepsToItsLimitOldestOut) {
   // Jobs with a barcode each: a few kilobytes of picture apiece.
   const Bytes job = FromHex("1D48021D6B49097B42313233343536370A1D564200");
   for (int i = 0; i < 12; ++i) PrintJob(sim, job, static_cast<std::size_t>(i));
+  ASSERT_EQ(sim.Stop(), 0);
   auto papers = LinesOf(sim, "paper");
   ASSERT_EQ(papers.size(), 12u);
   std::uintmax_t total = 0;
@@ -152,10 +157,12 @@ TEST(PaperOptions, BadPaperOptionsAreRefused) {
     std::vector<std::string> args;
     std::string says;
   };
-  for (const Case& c : std::vector<Case>{{{"--cjk", "sjis", "--refuse"}, "bad --cjk"},
-                                         {{"--public", "--bind", "127.0.0.1"}, "exclude"},
-                                         {{"--paper", "", "--refuse"}, "bad --paper"},
-                                         {{"--log-max", "100", "--refuse"}, "bad --log-max"}}) {
+  for (const Case& c : std::vector<Case>{
+           {{"--cjk", "sjis", "--refuse"}, "bad --cjk"},
+           {{"--public", "--bind", "127.0.0.1"}, "exclude"},
+           {{"--paper", "", "--refuse"}, "bad --paper"},
+           {{"--log-max", "100", "--refuse"}, "bad --log-max"},
+           {{"--record-only", "--paper", "x", "--refuse"}, "--record-only and --paper"}}) {
     RunResult r = RunSim(c.args);
     EXPECT_EQ(r.status, 2) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
@@ -176,8 +183,8 @@ TEST(PaperOptions, LogRotatesAtItsLimit) {
   // The close line is the last one; after rotation it is in the fresh file.
   ASSERT_TRUE(sim.WaitForCount(Kind("close"), 1));
   ASSERT_TRUE(fs::exists(log + ".1"));
-  // A line is never split: a file ends at most one line (a read of 4096 bytes as hex) beyond it.
-  const std::uintmax_t longest_line = 2 * 4096 + 200;
+  // A line is never split: a file ends at most one line (the largest read, as hex) beyond it.
+  const std::uintmax_t longest_line = 2 * printersim::Sim::kReadSize + 200;
   EXPECT_LE(fs::file_size(log), 8192u + longest_line);
   EXPECT_LE(fs::file_size(log + ".1"), 8192u + longest_line);
   EXPECT_GT(fs::file_size(log + ".1"), 0u);

@@ -90,8 +90,16 @@ ConfigCommand ConfigScanner::Decode(int pattern) const {
 std::vector<ConfigCommand> ConfigScanner::Feed(std::span<const std::uint8_t> bytes) {
   std::vector<ConfigCommand> found;
   const auto& patterns = Patterns();
-  for (std::uint8_t b : bytes) {
-    pending_.push_back(b);
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* end = p + bytes.size();
+  TwoByteFinder starts(end, 0x1F, 0x1B);
+  while (p < end) {
+    if (pending_.empty()) {
+      // Every form starts with 1F or 1B: the printing bytes between them are passed over at once.
+      p = starts.Next(p);
+      if (p == end) break;
+    }
+    pending_.push_back(*p++);
     while (!pending_.empty()) {
       int complete = -1;
       bool any = false;

@@ -20,6 +20,13 @@ std::optional<unsigned> Number(std::string_view s, unsigned max) {
   return v;
 }
 
+template <typename T>
+SetState State(std::optional<T> SetState::*field, T value) {
+  SetState s;
+  s.*field = value;
+  return s;
+}
+
 }  // namespace
 
 ControlCommand ParseControlCommand(std::string_view line) {
@@ -41,6 +48,29 @@ ControlCommand ParseControlCommand(std::string_view line) {
     auto n = Number(rest, 600000);
     if (!n) return ControlError{"reply-delay needs 0 to 600000 ms"};
     return SetReplyDelay{*n};
+  }
+  if (word == "cover") {
+    if (rest == "open") return State(&SetState::cover_open, true);
+    if (rest == "closed") return State(&SetState::cover_open, false);
+    return ControlError{"cover needs open or closed"};
+  }
+  if (word == "paper") {
+    for (PaperLevel p : {PaperLevel::kOk, PaperLevel::kNearEnd, PaperLevel::kEnd}) {
+      if (rest == PaperLevelName(p)) return State(&SetState::paper, p);
+    }
+    return ControlError{"paper needs ok, near-end or end"};
+  }
+  if (word == "drawer") {
+    if (rest == "high") return State(&SetState::drawer_high, true);
+    if (rest == "low") return State(&SetState::drawer_high, false);
+    return ControlError{"drawer needs high or low"};
+  }
+  if (word == "error") {
+    for (PrinterError e : {PrinterError::kNone, PrinterError::kCutter, PrinterError::kUnrecoverable,
+                           PrinterError::kAutoRecoverable}) {
+      if (rest == PrinterErrorName(e)) return State(&SetState::error, e);
+    }
+    return ControlError{"error needs none, cutter, unrecoverable or auto-recoverable"};
   }
   return ControlError{"unknown command"};
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,10 +34,20 @@ class EventLog {
   // bytes from elsewhere cannot fill the disk. A line is never split, so a file may end one line
   // beyond the limit.
   bool Open(const std::string& path, std::string* why, std::uint64_t max_bytes = 0);
+  // Safe from any thread: a line is written whole.
   void Emit(std::string_view kind, const Fields& fields);
+  // The same with one more field, key=<bytes as upper-case hex>, formatted straight into the line:
+  // the received bytes are the bulk of the log, and a copy per step would cost more than the read.
+  void EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
+               std::span<const std::uint8_t> bytes);
 
  private:
+  void Start(std::string_view kind, const Fields& fields);
+  void Finish();
   void Rotate();
+
+  std::mutex mutex_;
+  std::string line_;  // kept between lines, so that its storage is reused
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;

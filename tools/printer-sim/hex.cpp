@@ -1,5 +1,7 @@
 #include "tools/printer-sim/hex.h"
 
+#include <cstring>
+
 namespace printersim {
 
 namespace {
@@ -12,6 +14,19 @@ int DigitValue(char c) {
 }
 
 }  // namespace
+
+const std::uint8_t* TwoByteFinder::Next(const std::uint8_t* p) {
+  auto find = [&](const std::uint8_t*& cached, std::uint8_t value) {
+    if (cached == nullptr || (cached < p && cached != end_)) {
+      const void* at = std::memchr(p, value, static_cast<std::size_t>(end_ - p));
+      cached = at ? static_cast<const std::uint8_t*>(at) : end_;
+    }
+    return cached;
+  };
+  const std::uint8_t* a = find(next_a_, a_);
+  const std::uint8_t* b = find(next_b_, b_);
+  return a < b ? a : b;
+}
 
 std::string ToHex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

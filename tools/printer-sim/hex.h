@@ -12,6 +12,22 @@ namespace printersim {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Finds the next a or b in [p, end) (end when neither is there). The positions found stay valid
+// for the next calls with a later p, so scanning a whole buffer this way costs one pass per byte
+// value, however the two are spread.
+class TwoByteFinder {
+ public:
+  TwoByteFinder(const std::uint8_t* end, std::uint8_t a, std::uint8_t b)
+      : end_(end), a_(a), b_(b) {}
+  const std::uint8_t* Next(const std::uint8_t* p);
+
+ private:
+  const std::uint8_t* end_;
+  std::uint8_t a_, b_;
+  const std::uint8_t* next_a_ = nullptr;  // nullptr: not searched yet from this side
+  const std::uint8_t* next_b_ = nullptr;
+};
+
 // Upper-case pairs without separators: 1B 40 00 -> "1B4000".
 std::string ToHex(std::span<const std::uint8_t> bytes);
 

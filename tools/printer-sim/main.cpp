@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
 
   printersim::PaperWindow roll(QString::fromStdString("printer-sim: " + model), width);
   paper = printersim::PaperFanOut(files.get(), &roll);
+  sim.set_live_view(true);
   roll.show();
   int status = 0;
   std::thread printer([&] {

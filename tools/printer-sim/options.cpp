@@ -154,6 +154,7 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
   const std::map<std::string_view, bool*> flags = {{"--pty", &o.pty},
                                                    {"--refuse", &o.refuse},
                                                    {"--no-read", &o.no_read},
+                                                   {"--record-only", &o.record_only},
                                                    {"--delay-acks", &o.delay_acks},
                                                    {"--paper-window", &o.paper_window},
                                                    {"--paper-json", &o.paper_json},
@@ -184,6 +185,8 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string_vi
     if (std::string e = h->second(value); !e.empty()) return e;
   }
   if (public_bind && !o.bind.empty()) return "--public and --bind exclude each other";
+  if (o.record_only && (!o.paper_dir.empty() || o.paper_window))
+    return "--record-only and --paper/--paper-window exclude each other";
   if (o.bind.empty()) o.bind = (public_bind || !o.netns_apply.empty()) ? "0.0.0.0" : "127.0.0.1";
   if (o.paper_json && o.paper_dir.empty() && o.render.empty()) {
     return "--paper-json needs --paper DIR (or --render)";
@@ -219,6 +222,7 @@ const char* UsageText() {
          "  --paper-window       show the paper roll in a window\n"
          "  --paper-json         also write each job's items as JSON beside its PNG\n"
          "  --render FILE|-      print a captured stream offline into --paper DIR (default .)\n"
+         "  --record-only        record and answer, but do not read the jobs as paper\n"
          "faults:\n"
          "  --refuse             listen on no port\n"
          "  --no-read            accept connections but never read\n"

@@ -38,6 +38,8 @@ struct Options {
   std::vector<std::string> controls;  // Unix socket paths; "-" is standard input
   bool refuse = false;
   bool no_read = false;
+  bool record_only =
+      false;  // no interpreter: bytes are logged and status answered, nothing printed
   bool delay_acks = false;
   std::optional<std::size_t> close_after;
   unsigned reply_delay_ms = 0;

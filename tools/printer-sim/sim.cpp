@@ -52,7 +52,11 @@ Sim::Sim(Options options, EventLog& log, PaperSink* paper)
       paper_(paper),
       status_(opts_.status),
       reply_bytes_(opts_.reply_bytes),
-      reply_delay_ms_(opts_.reply_delay_ms) {}
+      reply_delay_ms_(opts_.reply_delay_ms) {
+  read_buf_.resize(kReadSize);
+  identity_.product = opts_.model;
+  identity_.font = opts_.cjk == CjkSet::kBig5 ? "TAIWAN BIG5" : "CHINA GBK";
+}
 
 Sim::~Sim() {
   for (auto& [path, fd] : control_listeners_) unlink(path.c_str());
@@ -79,6 +83,7 @@ bool Sim::Start(std::string* why) {
                       {"setup-port", std::to_string(opts_.SetupPort())},
                       {"apply", opts_.netns_apply.empty() ? "no" : opts_.netns_apply}});
   log_.Emit("status", {{"hex", ToHex(status_)}, {"source", "start"}});
+  LogState("start");
 
   if (opts_.refuse) {
     log_.Emit("refuse", {});
@@ -160,10 +165,9 @@ void Sim::ReadConn(int id) {
   auto it = conns_.find(id);
   if (it == conns_.end()) return;
   Conn& c = *it->second;
-  std::uint8_t buf[4096];
-  std::size_t limit = sizeof buf;
+  std::size_t limit = read_buf_.size();
   if (opts_.close_after && !c.is_pty) limit = std::min(limit, *opts_.close_after - c.received);
-  long n = ReadSome(c.fd, std::span<std::uint8_t>(buf, limit));
+  long n = ReadSome(c.fd, std::span<std::uint8_t>(read_buf_.data(), limit));
   if (opts_.delay_acks && !c.is_pty) DelayAcks(c.fd);
   if (n == 0 && !c.is_pty) {
     CloseConn(id, "peer", "end");
@@ -179,7 +183,7 @@ void Sim::ReadConn(int id) {
   if (n == 0) return;
   c.received += static_cast<std::size_t>(n);
   if (c.is_pty) CheckLineSettings();
-  HandleBytes(c, std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+  HandleBytes(c, std::span<const std::uint8_t>(read_buf_.data(), static_cast<std::size_t>(n)));
   if (pending_address_ && !rebooting_) {
     Reboot();
     return;
@@ -190,9 +194,9 @@ void Sim::ReadConn(int id) {
 }
 
 void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
-  Fields rx = ConnFields(c);
-  rx.emplace_back("hex", ToHex(bytes));
-  log_.Emit("rx", rx);
+  log_.EmitHex("rx", ConnFields(c), "hex", bytes);
+  // Status requests first: a real printer answers them as they arrive, before it prints.
+  for (const StatusRequest& r : c.requests.Feed(bytes)) HandleRequest(c, r);
   for (const ConfigCommand& cmd : c.config.Feed(bytes)) HandleConfig(c, cmd);
   for (const Bytes& text : c.confirm.Feed(bytes)) {
     Fields f = ConnFields(c);
@@ -200,7 +204,7 @@ void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
     log_.Emit("confirm", f);
   }
   for (std::size_t q = c.query.Feed(bytes); q > 0; --q) QueueReply(c);
-  HandlePaper(c, c.interpreter.Feed(bytes));
+  if (!opts_.record_only) HandlePaper(c, c.interpreter.Feed(bytes));
 }
 
 paper::PrinterSettings Sim::Printer() const {
@@ -214,24 +218,31 @@ JobInfo Sim::Job(const Conn& c, const std::string& end) const {
 
 void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
   if (items.empty()) return;
-  if (paper_) paper_->Printed(Job(c, ""), items);
+  if (paper_ && live_view_) Submit(c, RenderTask{Job(c, ""), items, false, {}});
   for (paper::Item& item : items) {
-    Fields f = ConnFields(c);
     bool cut = false;
-    if (const auto* u = std::get_if<paper::Unknown>(&item)) {
+    // Most items are printed lines with no line of their own in the log: their fields are only
+    // made for the items that are logged.
+    if (std::holds_alternative<paper::TextLine>(item) ||
+        std::holds_alternative<paper::Feed>(item)) {
+    } else if (const auto* u = std::get_if<paper::Unknown>(&item)) {
+      Fields f = ConnFields(c);
       f.emplace_back("why", u->why);
       f.emplace_back("hex", ToHex(u->bytes));
       log_.Emit("unknown", f);
     } else if (const auto* p = std::get_if<paper::Pulse>(&item)) {
+      Fields f = ConnFields(c);
       f.emplace_back("pin", std::to_string(p->pin));
       f.emplace_back("on-ms", std::to_string(p->on_ms));
       f.emplace_back("off-ms", std::to_string(p->off_ms));
       log_.Emit("pulse", f);
     } else if (const auto* k = std::get_if<paper::Cut>(&item)) {
+      Fields f = ConnFields(c);
       f.emplace_back("kind", k->partial ? "partial" : "full");
       log_.Emit("cut", f);
       cut = true;
     } else if (const auto* n = std::get_if<paper::Note>(&item); n && !LoggedElsewhere(*n)) {
+      Fields f = ConnFields(c);
       f.emplace_back("name", n->name);
       if (!n->value.empty()) {
         // Module names and cleared lines are GBK or Big5 text; the rest is ASCII.
@@ -242,35 +253,125 @@ void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
       f.emplace_back("hex", ToHex(n->bytes));
       log_.Emit("command", f);
     }
-    if (paper::IsPrinted(item)) c.job.push_back(std::move(item));
+    if (paper::IsPrinted(item)) {
+      ++c.job_items;
+      // Blank paper (feeds only) makes no picture: the two line feeds after a cut are not a job.
+      if (!std::holds_alternative<paper::Feed>(item)) c.job_marked = true;
+      // Without pictures the items themselves are not needed once logged.
+      if (paper_) c.job.push_back(std::move(item));
+    }
     if (cut) EndJob(c, "cut");
   }
-  if (c.job.size() > kMaxJobItems) EndJob(c, "long");
+  if (c.job_items > kMaxJobItems) EndJob(c, "long");
 }
 
 void Sim::EndJob(Conn& c, const std::string& why) {
   std::vector<paper::Item> job = std::move(c.job);
   c.job.clear();
-  // Blank paper (feeds only) makes no picture: the two line feeds after a cut are not a job.
-  const bool marked = std::any_of(job.begin(), job.end(), [](const paper::Item& i) {
-    return !std::holds_alternative<paper::Feed>(i);
-  });
+  const bool marked = c.job_marked;
+  c.job_items = 0;
+  c.job_marked = false;
   if (!marked) return;
   JobInfo info = Job(c, why);
   ++c.job_seq;
   if (!paper_) return;
-  std::string error;
-  std::string file = paper_->JobDone(info, job, &error);
   Fields f = ConnFields(c);
   f.emplace_back("job", std::to_string(info.seq));
   f.emplace_back("end", why);
-  if (!error.empty()) {
-    log_.Emit("error", {{"what", "paper"}, {"msg", error}});
+  Submit(c, RenderTask{info, std::move(job), true, std::move(f)});
+}
+
+void Sim::Submit(Conn& c, RenderTask task) {
+  if (waiting_.empty() && render_ && render_->TryPush(task)) return;
+  // The queue is full (or a task waits already, which must be drawn first): keep it, and read no
+  // more from this connection until the queue has taken it.
+  waiting_.emplace_back(c.id, std::move(task));
+  ++c.waiting;
+}
+
+void Sim::FlushWaiting() {
+  while (!waiting_.empty() && render_ && render_->TryPush(waiting_.front().second)) {
+    if (auto it = conns_.find(waiting_.front().first); it != conns_.end()) --it->second->waiting;
+    waiting_.pop_front();
+  }
+}
+
+void Sim::LogState(const char* source) {
+  log_.Emit("state", {{"cover", state_.cover_open ? "open" : "closed"},
+                      {"paper", PaperLevelName(state_.paper)},
+                      {"drawer", state_.drawer_high ? "high" : "low"},
+                      {"error", PrinterErrorName(state_.error)},
+                      {"offline", state_.Offline() ? "1" : "0"},
+                      {"source", source}});
+}
+
+void Sim::ChangeState(const PrinterState& next, const char* source) {
+  const std::uint8_t changed = AsbChanges(state_, next);
+  state_ = next;
+  LogState(source);
+  if (changed == 0) return;
+  const auto block = AsbBlock(state_);
+  const Bytes bytes(block.begin(), block.end());
+  for (auto& [id, c] : conns_) {
+    if (c->asb & changed) SendReply(*c, bytes, "gs-a");
+  }
+}
+
+void Sim::HandleRequest(Conn& c, const StatusRequest& r) {
+  auto note = [&](const char* name) {
+    Fields f = ConnFields(c);
+    f.emplace_back("name", name);
+    f.emplace_back("value", std::to_string(r.n));
+    f.emplace_back("hex", ToHex(r.bytes));
+    log_.Emit("command", f);
+  };
+  switch (r.kind) {
+    case StatusRequest::Kind::kRecover: {
+      note("recover");
+      // Only a recoverable error (the cutter) is cleared; the others stay until the cause goes.
+      if (state_.error == PrinterError::kCutter) {
+        PrinterState next = state_;
+        next.error = PrinterError::kNone;
+        ChangeState(next, "recover");
+      }
+      return;
+    }
+    case StatusRequest::Kind::kAutoStatus:
+      c.asb = r.n & (kAsbDrawer | kAsbOnline | kAsbError | kAsbPaper);
+      note("auto-status");
+      // Enabling sends the present state at once, so the host starts from a known block.
+      if (c.asb) {
+        const auto block = AsbBlock(state_);
+        SendReply(c, Bytes(block.begin(), block.end()), "gs-a");
+      }
+      return;
+    default:
+      break;
+  }
+  const Bytes answer = AnswerFor(r, state_, identity_);
+  if (answer.empty()) {
+    note("unanswered");
     return;
   }
-  if (file.empty()) return;
-  f.emplace_back("file", file);
-  log_.Emit("paper", f);
+  std::string what;
+  switch (r.kind) {
+    case StatusRequest::Kind::kRealTimeStatus:
+      what = "dle-eot-" + std::to_string(r.n);
+      break;
+    case StatusRequest::Kind::kPowerOff:
+      what = "dle-dc4-2";
+      break;
+    case StatusRequest::Kind::kClearBuffers:
+      what = "dle-dc4-8";
+      break;
+    case StatusRequest::Kind::kPaperStatus:
+      what = "gs-r-" + std::to_string(r.n);
+      break;
+    default:
+      what = "gs-i-" + std::to_string(r.n);
+      break;
+  }
+  SendReply(c, answer, what.c_str());
 }
 
 void Sim::HandleConfig(Conn& c, const ConfigCommand& cmd) {
@@ -384,7 +485,7 @@ void Sim::QueueReply(Conn& c) {
   Bytes reply = status_;
   if (reply_bytes_ && *reply_bytes_ < reply.size()) reply.resize(*reply_bytes_);
   if (reply_delay_ms_ == 0) {
-    SendReply(c, reply);
+    SendReply(c, reply, "esc-v");
     return;
   }
   if (c.replies.size() >= kMaxPendingReplies) {
@@ -397,8 +498,9 @@ void Sim::QueueReply(Conn& c) {
                          std::move(reply));
 }
 
-void Sim::SendReply(Conn& c, const Bytes& reply) {
+void Sim::SendReply(Conn& c, const Bytes& reply, const char* what) {
   Fields f = ConnFields(c);
+  f.emplace_back("what", what);
   f.emplace_back("hex", ToHex(reply));
   if (!reply.empty()) {
     long n = SendSome(c.fd, reply, !c.is_pty);
@@ -415,7 +517,7 @@ void Sim::RunDueReplies() {
     while (!c->replies.empty() && c->replies.front().first <= now) {
       Bytes reply = std::move(c->replies.front().second);
       c->replies.pop_front();
-      SendReply(*c, reply);
+      SendReply(*c, reply, "esc-v");
     }
   }
 }
@@ -430,7 +532,7 @@ void Sim::CloseConn(int id, const std::string& by, const std::string& reason) {
     f.emplace_back("partial", "1");
     log_.Emit("confirm", f);
   }
-  HandlePaper(c, c.interpreter.Finish());
+  if (!opts_.record_only) HandlePaper(c, c.interpreter.Finish());
   EndJob(c, "close");
   Fields f = ConnFields(c);
   f.emplace_back("by", by);
@@ -493,6 +595,13 @@ std::string Sim::RunControlLine(const std::string& line) {
     reply_bytes_ = b->bytes;
     log_.Emit("setting",
               {{"name", "reply-bytes"}, {"value", b->bytes ? std::to_string(*b->bytes) : "off"}});
+  } else if (auto* st = std::get_if<SetState>(&cmd)) {
+    PrinterState next = state_;
+    if (st->cover_open) next.cover_open = *st->cover_open;
+    if (st->paper) next.paper = *st->paper;
+    if (st->drawer_high) next.drawer_high = *st->drawer_high;
+    if (st->error) next.error = *st->error;
+    ChangeState(next, "control");
   } else if (auto* d = std::get_if<SetReplyDelay>(&cmd)) {
     reply_delay_ms_ = d->ms;
     log_.Emit("setting", {{"name", "reply-delay"}, {"value", std::to_string(d->ms)}});
@@ -525,10 +634,15 @@ std::optional<Sim::Clock::time_point> Sim::NextDeadline() const {
   for (const auto& [id, c] : conns_) {
     if (!c->replies.empty()) consider(c->replies.front().first);
   }
+  // Without its wake-up descriptor the drawing queue is looked at every 10 ms instead.
+  if (render_ && render_->wake_fd() < 0 && !waiting_.empty()) {
+    consider(Clock::now() + std::chrono::milliseconds(10));
+  }
   return next;
 }
 
 int Sim::Run() {
+  if (paper_) render_ = std::make_unique<RenderWorker>(*paper_, log_, kRenderQueue);
   std::vector<pollfd> fds;
   std::vector<std::pair<Kind, int>> targets;
   while (!stop_) {
@@ -542,7 +656,9 @@ int Sim::Run() {
     for (std::size_t i = 0; i < listeners_.size(); ++i) {
       add(listeners_[i].fd.get(), POLLIN, Kind::kListener, static_cast<int>(i));
     }
+    if (render_) add(render_->wake_fd(), POLLIN, Kind::kRender, 0);
     for (const auto& [id, c] : conns_) {
+      if (c->waiting > 0) continue;  // paused until its pictures are queued
       // Never reading still notices a peer that hung up, so connections do not pile up.
       short events = (opts_.no_read && !c->is_pty) ? POLLRDHUP : POLLIN;
       add(c->fd, events, Kind::kConn, id);
@@ -591,9 +707,14 @@ int Sim::Run() {
         case Kind::kControl:
           ReadControl(id);
           break;
+        case Kind::kRender:
+          render_->Acknowledge();
+          FlushWaiting();
+          break;
       }
     }
     if (stop_) break;
+    if (!waiting_.empty()) FlushWaiting();
     RunDueReplies();
     if (rebooting_ && pending_address_ && Clock::now() >= pending_address_->due) FinishReboot();
     if (pty_ && Clock::now() >= next_line_check_) CheckLineSettings();
@@ -604,8 +725,14 @@ int Sim::Run() {
   }
   for (int id : ids) CloseConn(id, "sim", "exit");
   if (auto pty = conns_.find(kPtyConn); pty != conns_.end()) {
-    HandlePaper(*pty->second, pty->second->interpreter.Finish());
+    if (!opts_.record_only) HandlePaper(*pty->second, pty->second->interpreter.Finish());
     EndJob(*pty->second, "exit");
+  }
+  // Every job is drawn before the printer ends.
+  if (render_) {
+    for (auto& [id, task] : waiting_) render_->Push(std::move(task));
+    waiting_.clear();
+    render_.reset();
   }
   return 0;
 }

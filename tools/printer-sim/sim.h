@@ -17,6 +17,8 @@
 #include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper_sink.h"
 #include "tools/printer-sim/pty_port.h"
+#include "tools/printer-sim/render_worker.h"
+#include "tools/printer-sim/status_responder.h"
 #include "tools/printer-sim/stream_watch.h"
 
 namespace printersim {
@@ -32,6 +34,14 @@ class Sim {
   bool Start(std::string* why);
   // Serves until SIGTERM or SIGINT. Returns the exit status.
   int Run();
+  // Items are also handed to the paper sink as they come off the printer (a live window).
+  void set_live_view(bool on) { live_view_ = on; }
+
+  // The most one read takes from a connection: a whole TCP window at a time, so that a fast sender
+  // costs few system calls per megabyte; it is also the most one rx line holds.
+  static constexpr std::size_t kReadSize = 64 * 1024;
+  // Pictures waiting to be drawn before the connections that make more are paused.
+  static constexpr std::size_t kRenderQueue = 8;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -58,9 +68,14 @@ class Sim {
     bool preamble_ok = false;
     ConfigScanner config;
     StatusQueryScanner query;
+    StatusRequestScanner requests;
+    std::uint8_t asb = 0;     // the groups GS a enabled on this connection
+    std::size_t waiting = 0;  // its drawing tasks the full render queue could not take yet
     ConfirmWatch confirm;
     paper::Interpreter interpreter;
-    std::vector<paper::Item> job;
+    std::vector<paper::Item> job;  // kept only when pictures are drawn
+    std::size_t job_items = 0;
+    bool job_marked = false;  // something other than feeds
     int job_seq = 1;
     std::deque<std::pair<Clock::time_point, Bytes>> replies;
   };
@@ -84,7 +99,7 @@ class Sim {
     Clock::time_point due;
   };
 
-  enum class Kind { kSignal, kListener, kConn, kControlListener, kControl };
+  enum class Kind { kSignal, kListener, kConn, kControlListener, kControl, kRender };
 
   bool OpenListeners(std::string* why);
   void Accept(Listener& l);
@@ -98,7 +113,12 @@ class Sim {
   void ActOnAddress(Conn& c, const std::array<std::uint8_t, 4>& value);
   void ActOnId(Conn& c, const std::array<std::uint8_t, 4>& tail);
   void QueueReply(Conn& c);
-  void SendReply(Conn& c, const Bytes& reply);
+  void SendReply(Conn& c, const Bytes& reply, const char* what);
+  void HandleRequest(Conn& c, const StatusRequest& r);
+  void ChangeState(const PrinterState& next, const char* source);
+  void LogState(const char* source);
+  void Submit(Conn& c, RenderTask task);
+  void FlushWaiting();
   void CloseConn(int id, const std::string& by, const std::string& reason);
   void Reboot();
   void FinishReboot();
@@ -125,6 +145,12 @@ class Sim {
   std::map<int, ControlClient> controls_;
   int next_control_id_ = 1;
   Bytes status_;
+  PrinterState state_;
+  PrinterIdentity identity_;
+  bool live_view_ = false;
+  std::vector<std::uint8_t> read_buf_;
+  std::unique_ptr<RenderWorker> render_;
+  std::deque<std::pair<int, RenderTask>> waiting_;  // in job order, with their connection
   std::optional<std::size_t> reply_bytes_;
   unsigned reply_delay_ms_ = 0;
   std::optional<PendingAddress> pending_address_;

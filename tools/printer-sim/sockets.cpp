@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -127,6 +128,21 @@ long SendSome(int fd, std::span<const std::uint8_t> bytes, bool is_socket) {
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
+}
+
+UniqueFd WakeFd() {
+  return UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+}
+
+void Wake(int fd) {
+  const std::uint64_t one = 1;
+  // Only fails when the counter is near its 2^64 limit, and then the reader is woken already.
+  (void)!write(fd, &one, sizeof one);
+}
+
+void Drain(int fd) {
+  std::uint64_t count = 0;
+  (void)!read(fd, &count, sizeof count);
 }
 
 }  // namespace printersim

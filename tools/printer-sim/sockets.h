@@ -36,6 +36,12 @@ long ReadSome(int fd, std::span<std::uint8_t> buf);
 // Writes without raising SIGPIPE on a peer that hung up; bytes written or -1.
 long SendSome(int fd, std::span<const std::uint8_t> bytes, bool is_socket);
 
+// A descriptor one thread makes readable for another that polls it (an eventfd): Wake adds one,
+// Drain takes everything that was added.
+platform::UniqueFd WakeFd();
+void Wake(int fd);
+void Drain(int fd);
+
 std::string ErrnoText();
 
 }  // namespace printersim

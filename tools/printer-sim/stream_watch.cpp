@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace printersim {
 
@@ -20,17 +21,28 @@ bool MatchesStart(const Bytes& bytes) {
 
 std::size_t StatusQueryScanner::Feed(std::span<const std::uint8_t> bytes) {
   std::size_t queries = 0;
-  for (std::uint8_t b : bytes) {
-    if (after_esc_ && b == 0x76) ++queries;
-    after_esc_ = b == 0x1B;
+  if (bytes.empty()) return 0;
+  if (after_esc_ && bytes[0] == 0x76) ++queries;
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* end = p + bytes.size();
+  while ((p = static_cast<const std::uint8_t*>(std::memchr(p, 0x1B, end - p))) != nullptr) {
+    if (++p == end) break;
+    if (*p == 0x76) ++queries;
   }
+  after_esc_ = bytes.back() == 0x1B;
   return queries;
 }
 
 std::vector<Bytes> ConfirmWatch::Feed(std::span<const std::uint8_t> bytes) {
   std::vector<Bytes> done;
-  for (std::uint8_t b : bytes) {
-    collected_.push_back(b);
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* end = p + bytes.size();
+  while (p < end) {
+    if (collected_.empty()) {
+      p = static_cast<const std::uint8_t*>(std::memchr(p, kConfirmStart[0], end - p));
+      if (!p) break;
+    }
+    collected_.push_back(*p++);
     while (!collected_.empty() && !MatchesStart(collected_)) {
       collected_.erase(collected_.begin());
     }

@@ -1,0 +1,362 @@
+// The answers a point-of-sale program gets back: real-time status, paper and drawer sensors,
+// printer information and automatic status back, following the state set on the control channel,
+// on the print port and on the serial pty alike.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/fd_read.h"
+#include "tests/support/netns.h"
+#include "tests/support/sim_client.h"
+#include "tests/support/sim_process.h"
+#include "tools/printer-sim/status_responder.h"
+
+namespace testsim {
+namespace {
+
+using testbytes::FromHex;
+using testbytes::ToHex;
+using Clock = std::chrono::steady_clock;
+
+void Put(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string Answer(int fd, std::size_t want, int quiet_ms = 500) {
+  auto got = testio::ReadUntilQuiet(fd, want, quiet_ms);
+  return ToHex(Bytes(got.begin(), got.end()));
+}
+
+// DLE EOT 1, 2, 3, 4, GS r 1, GS r 2 in one write: six bytes come back in that order.
+const Bytes kQueries = FromHex(
+    "100401"
+    "100402"
+    "100403"
+    "100404"
+    "1D7201"
+    "1D7202");
+
+struct Row {
+  const char* control;  // the line sent on the control channel
+  const char* block;    // the automatic status block it sends (empty: no change, none sent)
+  const char* answers;  // DLE EOT 1-4, GS r 1, GS r 2
+};
+
+// Each row starts from the state the rows above it left.
+const std::vector<Row> kTable = {
+    {"", "", "121212120000"},  // at start: online, nothing wrong, drawer pin low
+    {"cover open", "38000000", "1A1612120000"},
+    {"cover open", "", "1A1612120000"},  // the same state again: no block
+    {"cover closed", "10000000", "121212120000"},
+    {"paper near-end", "10000300", "1212121E0300"},
+    {"paper end", "18000F00", "1A32127E0F00"},
+    {"paper ok", "10000000", "121212120000"},
+    {"drawer high", "14000000", "161212120001"},
+    {"drawer low", "10000000", "121212120000"},
+    {"error cutter", "18080000", "1A521A120000"},
+    {"error unrecoverable", "18200000", "1A5232120000"},
+    {"error auto-recoverable", "18400000", "1A5252120000"},
+    {"error none", "10000000", "121212120000"},
+};
+
+// Runs the table on one open line to the printer, with automatic status back on for every group.
+void RunTable(const SimProcess& sim, int fd, const char* where) {
+  Put(fd, FromHex("1D610F"));
+  EXPECT_EQ(Answer(fd, 4), "10000000") << where << ": enabling sends the present block";
+  for (const Row& row : kTable) {
+    SCOPED_TRACE(std::string(where) + ": " + row.control);
+    if (*row.control) {
+      ASSERT_EQ(ControlRequest(sim.controlPath(), row.control), "ok");
+      const std::size_t want = std::string(row.block).size() / 2;
+      EXPECT_EQ(Answer(fd, want == 0 ? 4 : want, want == 0 ? 200 : 1000), row.block);
+    }
+    Put(fd, kQueries);
+    EXPECT_EQ(Answer(fd, 6), row.answers);
+  }
+}
+
+TEST(Answers, StatusTableOnThePrintPort) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--control", "{dir}/ctl"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  ASSERT_TRUE(c.valid());
+  RunTable(sim, c.get(), "9100");
+  // Every answer has its tx line, named by the command it answers.
+  auto eot = sim.WaitFor([](const SimEvent& l) {
+    return l.kind == "tx" && l.Get("what") == "dle-eot-3" && l.Get("hex") == "32";
+  });
+  EXPECT_TRUE(eot);
+  auto state = sim.WaitFor([](const SimEvent& l) {
+    return l.kind == "state" && l.Get("paper") == "end" && l.Get("offline") == "1";
+  });
+  EXPECT_TRUE(state);
+}
+
+TEST(Answers, StatusTableOnTheSerialPty) {
+  SimProcess sim({"--pty", "--refuse", "--control", "{dir}/ctl"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  platform::UniqueFd port(open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(port.valid());
+  termios t{};
+  ASSERT_EQ(tcgetattr(port.get(), &t), 0);
+  cfmakeraw(&t);  // a point-of-sale program opens its COM port raw
+  ASSERT_EQ(tcsetattr(port.get(), TCSANOW, &t), 0);
+  RunTable(sim, port.get(), "pty");
+}
+
+TEST(Answers, AutomaticStatusBackFollowsTheEnabledGroupsPerConnection) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--control", "{dir}/ctl"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto drawer_only = ConnectTcp("127.0.0.1", 9100);
+  auto silent = ConnectTcp("127.0.0.1", 9100);
+  auto everything = ConnectTcp("127.0.0.1", 9100);
+  Put(drawer_only.get(), FromHex("1D6101"));
+  EXPECT_EQ(Answer(drawer_only.get(), 4), "10000000");
+  Put(everything.get(), FromHex("1D61FF"));  // bits 4-7 mean nothing
+  EXPECT_EQ(Answer(everything.get(), 4), "10000000");
+
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "cover open"), "ok");
+  EXPECT_EQ(Answer(everything.get(), 4), "38000000");
+  EXPECT_EQ(Answer(drawer_only.get(), 4, 200), "") << "the cover is not in the drawer group";
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "drawer high"), "ok");
+  EXPECT_EQ(Answer(drawer_only.get(), 4), "3C000000");
+  EXPECT_EQ(Answer(everything.get(), 4), "3C000000");
+  EXPECT_EQ(Answer(silent.get(), 4, 200), "") << "never enabled";
+
+  // GS a 0 turns it off again, without a block.
+  Put(everything.get(), FromHex("1D6100"));
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "drawer low"), "ok");
+  EXPECT_EQ(Answer(drawer_only.get(), 4), "38000000");
+  EXPECT_EQ(Answer(everything.get(), 4, 200), "");
+
+  // DLE ENQ 1 clears a cutter error (a recoverable one) and the change is sent; an unrecoverable
+  // error stays.
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "cover closed"), "ok");
+  Put(everything.get(), FromHex("1D6104"));
+  EXPECT_EQ(Answer(everything.get(), 4), "10000000");
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "error cutter"), "ok");
+  EXPECT_EQ(Answer(everything.get(), 4), "18080000");
+  Put(silent.get(), FromHex("100501"));
+  EXPECT_EQ(Answer(everything.get(), 4), "10000000");
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "error unrecoverable"), "ok");
+  EXPECT_EQ(Answer(everything.get(), 4), "18200000");
+  Put(silent.get(), FromHex("100502"
+                            "100403"));
+  EXPECT_EQ(Answer(silent.get(), 1), "32");
+  EXPECT_EQ(Answer(everything.get(), 4, 200), "");
+
+  for (const char* bad : {"cover ajar", "paper", "drawer open", "error jam"}) {
+    EXPECT_EQ(ControlRequest(sim.controlPath(), bad).rfind("error ", 0), 0u) << bad;
+  }
+}
+
+TEST(Answers, PrinterInformationAndTheOtherRealTimeRequests) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--model", "RAD76 Ozuzir", "--cjk", "big5"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  struct Case {
+    const char* send;
+    std::string answer;
+  };
+  const auto block = [](const std::string& text) {
+    return "5F" + ToHex(Bytes(text.begin(), text.end())) + "00";
+  };
+  for (const Case& k : std::vector<Case>{
+           {"1D4901", "20"},  // model ID
+           {"1D4931", "20"},  // the same as a digit
+           {"1D4902", "03"},  // type: multi-byte characters, autocutter
+           {"1D4903", "01"},  // ROM version
+           {"1D4941", block("1.00")},
+           {"1D4942", block("printer-sim")},
+           {"1D4943", block("RAD76 Ozuzir")},
+           {"1D4944", block("PS0000000001")},
+           {"1D4945", block("TAIWAN BIG5")},
+           {"1D7231", "00"},  // GS r with the digit form of n
+           {"1D7232", "00"},
+           {"1014020108", "3B3000"},            // power-off notice (the printer stays on)
+           {"10140801031401060208", "372500"},  // buffers cleared
+           {"1D49C8", ""},                      // no such information: no answer
+           {"1D7207", ""},
+           {"100409", ""},      // DLE EOT beyond 4
+           {"10140201FF", ""},  // power-off without its fixed bytes
+       }) {
+    Put(c.get(), FromHex(k.send));
+    const std::size_t want = k.answer.size() / 2;
+    EXPECT_EQ(Answer(c.get(), want == 0 ? 64 : want, want == 0 ? 200 : 1000), k.answer) << k.send;
+  }
+  auto unanswered = sim.WaitForCount(
+      [](const SimEvent& l) { return l.kind == "command" && l.Get("name") == "unanswered"; }, 2);
+  EXPECT_TRUE(unanswered);
+}
+
+// A real-time request is acted on where it arrives, as the printer's receive stage does: split
+// over writes, inside the data of a picture, or inside a parameter of a GS command.
+TEST(Answers, RealTimeRequestsInsideOtherData) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--control", "{dir}/ctl"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  ASSERT_EQ(ControlRequest(sim.controlPath(), "cover open"), "ok");
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  Put(c.get(), FromHex("10"));
+  ASSERT_TRUE(
+      sim.WaitFor([](const SimEvent& l) { return l.kind == "rx" && l.Get("hex") == "10"; }));
+  Put(c.get(), FromHex("04"));
+  ASSERT_TRUE(
+      sim.WaitFor([](const SimEvent& l) { return l.kind == "rx" && l.Get("hex") == "04"; }));
+  Put(c.get(), FromHex("02"));
+  EXPECT_EQ(Answer(c.get(), 1), "16");
+  // A raster picture 1 byte wide, 4 rows high, whose dots happen to hold DLE EOT 1.
+  Put(c.get(), FromHex("1D763000"
+                       "0100"
+                       "0400"
+                       "10040155"));
+  EXPECT_EQ(Answer(c.get(), 1), "1A");
+  // GS I takes 10 as its n (no such information), and DLE EOT 4 inside it is still answered.
+  Put(c.get(), FromHex("1D49100404"));
+  EXPECT_EQ(Answer(c.get(), 8), "12");
+  // Text around a request, and a DLE that starts no request.
+  Put(c.get(), FromHex("41421010040342"));
+  EXPECT_EQ(Answer(c.get(), 8), "12");
+}
+
+// More finished jobs than the drawing queue holds, in one write: the connection waits for room,
+// no picture is lost and they come out in job order, while another connection is still answered.
+TEST(Answers, AFullDrawingQueueHoldsTheConnectionAndDropsNoJob) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--paper", "{dir}/paper"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  constexpr int kJobs = 40;
+  std::string stream;
+  for (int i = 1; i <= kJobs; ++i) {
+    stream += "\x1B@";
+    for (int line = 0; line < 40; ++line) stream += "Job " + std::to_string(i) + " line\n";
+    stream += "\x1DV\x01";
+  }
+  auto jobs = ConnectTcp("127.0.0.1", 9100);
+  auto query = ConnectTcp("127.0.0.1", 9100);
+  SendAll(jobs.get(), Bytes(stream.begin(), stream.end()));
+  Put(query.get(), FromHex("100401"));
+  EXPECT_EQ(Answer(query.get(), 1, 2000), "12");
+  jobs.reset();
+  const auto paper = [](const SimEvent& l) { return l.kind == "paper"; };
+  ASSERT_TRUE(sim.WaitForCount(paper, kJobs, Millis(60000)));
+  std::vector<int> seq;
+  for (const auto& e : sim.Events("paper")) {
+    if (e.Get("conn") == "1") seq.push_back(std::stoi(e.Get("job")));
+  }
+  ASSERT_EQ(seq.size(), static_cast<std::size_t>(kJobs));
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(seq[static_cast<std::size_t>(i)], i + 1);
+  ASSERT_EQ(sim.Stop(), 0);
+  EXPECT_EQ(sim.Count(paper), static_cast<std::size_t>(kJobs)) << "no picture after the last job";
+}
+
+// Recording only (no paper): every byte is still logged and every request answered.
+TEST(Answers, RecordOnlyStillAnswersAndPrintsNothing) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--record-only"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  Put(c.get(), FromHex("1B40410A1B7A1D564200100401"));
+  EXPECT_EQ(Answer(c.get(), 1), "12");
+  c.reset();
+  ASSERT_TRUE(sim.WaitForClose("9100", 1));
+  EXPECT_EQ(ToHex(sim.Received("9100", 1)), "1B40410A1B7A1D564200100401");
+  EXPECT_EQ(sim.Count([](const SimEvent& l) { return l.kind == "unknown" || l.kind == "cut"; }),
+            0u);
+}
+
+// The matcher itself, on streams cut at every point.
+TEST(Answers, RequestScannerFindsTheSameRequestsHoweverTheStreamIsCut) {
+  using printersim::StatusRequest;
+  using printersim::StatusRequestScanner;
+  struct Case {
+    const char* stream;
+    std::vector<std::pair<StatusRequest::Kind, int>> found;
+  };
+  using K = StatusRequest::Kind;
+  for (const Case& k : std::vector<Case>{
+           {"100401", {{K::kRealTimeStatus, 1}}},
+           {"41100404101004024142", {{K::kRealTimeStatus, 4}, {K::kRealTimeStatus, 2}}},
+           {"100400100405", {}},
+           {"100501100500", {{K::kRecover, 1}}},
+           {"1014010105100403", {{K::kRealTimeStatus, 3}}},  // a drawer pulse, then a request
+           {"1014020108", {{K::kPowerOff, 2}}},
+           {"101402011014080103140106020810", {{K::kClearBuffers, 8}}},
+           {"1D72011D49411D610F",
+            {{K::kPaperStatus, 1}, {K::kPrinterInfo, 65}, {K::kAutoStatus, 15}}},
+           {"1D1D7202", {{K::kPaperStatus, 2}}},
+           {"1D49100401", {{K::kRealTimeStatus, 1}, {K::kPrinterInfo, 0x10}}},
+       }) {
+    const Bytes stream = FromHex(k.stream);
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+      StatusRequestScanner s;
+      auto a = s.Feed(std::span<const std::uint8_t>(stream.data(), cut));
+      auto b = s.Feed(std::span<const std::uint8_t>(stream.data() + cut, stream.size() - cut));
+      a.insert(a.end(), b.begin(), b.end());
+      std::vector<std::pair<K, int>> got;
+      for (const auto& r : a) got.emplace_back(r.kind, r.n);
+      std::sort(got.begin(), got.end());
+      auto want = k.found;
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(got, want) << k.stream << " cut at " << cut;
+    }
+  }
+}
+
+// Drawing runs beside the connections: while a 10 000-line receipt is being drawn, a status
+// request on another connection is answered at once.
+TEST(Answers, StatusIsAnsweredWhileALongReceiptIsDrawn) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--paper", "{dir}/paper"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  std::string receipt = "\x1B@";
+  for (int i = 0; i < 10000; ++i) {
+    receipt += "Line " + std::to_string(100000 + i) + " ....................... 12.34\n";
+  }
+  receipt += "\x1DV\x42";
+  receipt.push_back('\0');
+  auto job = ConnectTcp("127.0.0.1", 9100);
+  auto query = ConnectTcp("127.0.0.1", 9100);
+  ASSERT_TRUE(job.valid() && query.valid());
+  SendAll(job.get(), Bytes(receipt.begin(), receipt.end()));
+  // The whole receipt has been read once its cut is logged; from then on it is only drawn.
+  ASSERT_TRUE(sim.WaitFor([](const SimEvent& l) { return l.kind == "cut"; }, Millis(60000)));
+  const auto drawn = [](const SimEvent& l) { return l.kind == "paper" && l.Get("end") == "cut"; };
+  std::vector<double> ms;
+  while (sim.Count(drawn) == 0 && ms.size() < 200) {
+    const auto start = Clock::now();
+    Put(query.get(), FromHex("100401"));
+    ASSERT_EQ(Answer(query.get(), 1, 2000), "12");
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  ASSERT_TRUE(sim.WaitFor(drawn, Millis(120000)));
+  ASSERT_FALSE(ms.empty()) << "the receipt was drawn before a request could be made";
+  // The first answer came while the last picture of the receipt was still being drawn.
+  const auto events = sim.Events();
+  std::size_t first_tx = events.size(), last_paper = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == "tx" && first_tx == events.size()) first_tx = i;
+    if (drawn(events[i])) last_paper = i;
+  }
+  EXPECT_LT(first_tx, last_paper);
+  std::sort(ms.begin(), ms.end());
+  EXPECT_LE(ms[ms.size() / 2], 10.0) << "median of " << ms.size() << " answers";
+  // A loaded test machine may stall any one answer; none waits for the drawing.
+  EXPECT_LE(ms.back(), 250.0);
+}
+
+}  // namespace
+}  // namespace testsim
