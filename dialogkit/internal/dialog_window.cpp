@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "dialogkit/internal/control_factory.h"
+#include "dialogkit/internal/dialog_style.h"
 #include "dialogkit/internal/groups.h"
 #include "dialogkit/internal/key_map.h"
 #include "dialogkit/ipaddress.h"
@@ -61,6 +62,7 @@ bool TakesFocus(ControlKind k) {
 }  // namespace
 
 DialogWindow::DialogWindow(CDialog& dlg, QWidget* owner) : dlg_(dlg) {
+  UseDialogStyle();
   widget_ = new DialogWidget(dlg, owner);
   Build();
   qApp->installEventFilter(this);
