@@ -124,7 +124,6 @@ void DialogWindow::Build() {
     if (c.tmpl->kind == ControlKind::GroupBox) c.widget->lower();
   }
   for (auto& c : controls_) Connect(c);
-  for (auto& c : controls_) FitControl(c);
   UpdateWindowSize();
 }
 
