@@ -3,8 +3,10 @@
 #include <qdrawutil.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -12,12 +14,18 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace dk {
 
 namespace {
 
 const char kImages[] = ":/qt-project.org/styles/commonstyle/images/";
+const char kExtension8[] = "toolbar-ext-h-8.png";
+const char kExtension16[] = "toolbar-ext-h-16.png";
+const char kExtension32[] = "toolbar-ext-h-32.png";
 
 // The image of the base style's own resources, read as PNG with nothing probed; null when it is
 // not there (another Qt), and then the base style draws as it always does.
@@ -25,6 +33,53 @@ QPixmap ReadPng(const char* name) {
   QImageReader reader(QLatin1String(kImages) + QLatin1String(name), "png");
   reader.setAutoDetectImageFormat(false);
   return QPixmap::fromImage(reader.read());
+}
+
+// The overflow arrow is made with every menu bar but drawn only when the bar overflows: its images
+// are read the first time it is drawn or measured, not when the bar is made.
+class OnDemandIcon : public QIconEngine {
+ public:
+  explicit OnDemandIcon(std::vector<const char*> names) : names_(std::move(names)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Loaded().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Loaded().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    return Loaded().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Loaded().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Loaded().availableSizes(mode, state);
+  }
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("dk.on-demand"); }
+  QIconEngine* clone() const override { return new OnDemandIcon(*this); }
+
+ private:
+  QIcon& Loaded() {
+    if (!loaded_) {
+      for (const char* n : names_)
+        if (QPixmap p = ReadPng(n); !p.isNull()) icon_.addPixmap(p);
+      loaded_ = true;
+    }
+    return icon_;
+  }
+
+  std::vector<const char*> names_;
+  QIcon icon_;
+  bool loaded_ = false;
+};
+
+bool HaveImages(std::initializer_list<const char*> names) {
+  return std::all_of(names.begin(), names.end(), [](const char* n) {
+    return QFile::exists(QLatin1String(kImages) + QLatin1String(n));
+  });
 }
 
 class DialogStyle : public QProxyStyle {
@@ -36,11 +91,8 @@ class DialogStyle : public QProxyStyle {
     // The menu bar's overflow arrow, made with every menu bar and shown only when it overflows.
     const bool rtl = option ? option->direction == Qt::RightToLeft : QApplication::isRightToLeft();
     if (sp == SP_ToolBarHorizontalExtensionButton && !rtl) {
-      if (extension_.isNull()) {
-        for (const char* n :
-             {"toolbar-ext-h-8.png", "toolbar-ext-h-16.png", "toolbar-ext-h-32.png"})
-          if (QPixmap p = ReadPng(n); !p.isNull()) extension_.addPixmap(p);
-      }
+      if (extension_.isNull() && HaveImages({kExtension8, kExtension16, kExtension32}))
+        extension_ = QIcon(new OnDemandIcon({kExtension8, kExtension16, kExtension32}));
       if (!extension_.isNull()) return extension_;
     }
     return QProxyStyle::standardIcon(sp, option, widget);
