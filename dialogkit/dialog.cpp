@@ -51,9 +51,11 @@ void CDialog::BuildWindow(bool modal) {
     window_->Closing();
     window_.reset();
   }
+  firstPaintDone_ = false;
   window_ = std::make_unique<DialogWindow>(*this, OwnerWidget());
   window_->modal = modal;
   bool focusFirst = OnInitDialog();
+  if (window_) window_->EndBuilding();
   if (!window_ || window_->ended) return;
   DialogWindow& dw = *window_;
   if (focusFirst) {
@@ -72,7 +74,10 @@ void CDialog::BuildWindow(bool modal) {
 
 void CDialog::Create() {
   BuildWindow(false);
-  if (window_ && !window_->ended) window_->widget()->show();
+  if (window_ && !window_->ended) {
+    window_->widget()->show();
+    RunAfterFirstPaint();
+  }
 }
 
 int CDialog::DoModal() {
@@ -81,6 +86,7 @@ int CDialog::DoModal() {
   if (!window_->ended) {
     QWidget* w = window_->widget();
     w->setWindowModality(OwnerWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    WaitForFirstPaint();
     w->show();
     w->activateWindow();
     if (ModalHook hook = Hook()) hook(*this);
@@ -96,6 +102,7 @@ int CDialog::DoModal() {
   window_->Closing();
   window_->widget()->hide();
   window_.reset();
+  afterFirstPaint_.clear();  // the window went before it was painted
   return result;
 }
 

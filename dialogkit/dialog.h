@@ -159,6 +159,12 @@ class CDialog {
   // Creates the window without running it (tests; DoModal calls it too). Runs OnInitDialog.
   void Create();
 
+  // Work the window's first appearance need not wait for (reading the computer's adapter,
+  // watching for devices), in the order given: DoModal runs it right after the window's first
+  // paint, Create (whose caller uses the window at once) right after showing it, and either runs
+  // it at once when the window is already up. Dropped when the window goes before that.
+  void AfterFirstPaint(std::function<void()> work);
+
  private:
   friend class DialogWindow;
   friend class CDataExchange;
@@ -166,12 +172,16 @@ class CDialog {
   void BuildWindow(bool modal);
   QWidget* OwnerWidget() const;
   Control& Item(int id) const;  // aborts on an id the template does not have
+  void WaitForFirstPaint();
+  void RunAfterFirstPaint();
 
   DialogTemplate tmpl_;
   CDialog* parent_;
   std::unique_ptr<DialogWindow> window_;
   std::multimap<std::pair<int, Event>, std::function<void()>> handlers_;
   int menuId_ = 0;
+  std::vector<std::function<void()>> afterFirstPaint_;
+  bool firstPaintDone_ = false;
 };
 
 // Called for every modal dialog once its OnInitDialog has run and before its loop starts; tests

@@ -5,10 +5,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+
+#include "dialogkit/internal/digits_validator.h"
 
 namespace dk {
 
@@ -18,8 +19,7 @@ constexpr int kFrame = 2;
 
 CIpAddressCtrl::CIpAddressCtrl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_InputMethodEnabled, false);
-  auto* digits =
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
+  auto* digits = new DigitsValidator(3, this);
   for (int i = 0; i < 4; ++i) {
     auto* f = new QLineEdit(this);
     f->setFrame(false);

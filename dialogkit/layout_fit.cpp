@@ -25,7 +25,14 @@ bool Inside(const QRect& outer, const QRect& inner) {
 
 }  // namespace
 
+void DialogWindow::EndBuilding() {
+  if (!building_) return;
+  building_ = false;
+  for (Control& c : controls_) FitControl(c);
+}
+
 void DialogWindow::FitControl(Control& c) {
+  if (building_) return;
   ControlKind kind = c.tmpl->kind;
   if (kind == ControlKind::Icon || kind == ControlKind::Edit) return;  // no caption; edits scroll
   QWidget* w = c.widget;

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dialogkit/internal/app_font_scope.h"
 #include "dialogkit/internal/control_factory.h"
+#include "dialogkit/internal/dialog_style.h"
 #include "dialogkit/internal/groups.h"
 #include "dialogkit/internal/key_map.h"
 #include "dialogkit/ipaddress.h"
@@ -61,6 +63,7 @@ bool TakesFocus(ControlKind k) {
 }  // namespace
 
 DialogWindow::DialogWindow(CDialog& dlg, QWidget* owner) : dlg_(dlg) {
+  UseDialogStyle();
   widget_ = new DialogWidget(dlg, owner);
   Build();
   qApp->installEventFilter(this);
@@ -91,30 +94,34 @@ void DialogWindow::Build() {
   contextMenu = new QMenu(widget_);
 
   controls_.reserve(t.controls.size());
-  for (std::size_t i = 0; i < t.controls.size(); ++i) {
-    const ControlTemplate& ct = t.controls[i];
-    QWidget* w = CreateControlWidget(ct, client_);
-    QRect r = MapDialogRect(units_, ct.x, ct.y, ct.w, ct.h);
-    if (ct.kind == ControlKind::ComboDropDown) {
-      // The template's height is that of the dropped list; the field itself is as high as its font.
-      auto* combo = static_cast<QComboBox*>(w);
-      int field = combo->sizeHint().height();
-      int item = QFontMetrics(font).height() + 2;
-      combo->setMaxVisibleItems(std::max(1, (r.height() - field) / item));
-      r.setHeight(field);
-    } else if (ct.kind == ControlKind::Icon) {
-      r.setSize(QSize(32, 32));
+  {
+    ApplicationFontScope whileMade(font);
+    for (std::size_t i = 0; i < t.controls.size(); ++i) {
+      const ControlTemplate& ct = t.controls[i];
+      QWidget* w = CreateControlWidget(ct, client_);
+      QRect r = MapDialogRect(units_, ct.x, ct.y, ct.w, ct.h);
+      if (ct.kind == ControlKind::ComboDropDown) {
+        // The template's height is that of the dropped list; the field itself is as high as its
+        // font.
+        auto* combo = static_cast<QComboBox*>(w);
+        int field = combo->sizeHint().height();
+        int item = QFontMetrics(font).height() + 2;
+        combo->setMaxVisibleItems(std::max(1, (r.height() - field) / item));
+        r.setHeight(field);
+      } else if (ct.kind == ControlKind::Icon) {
+        r.setSize(QSize(32, 32));
+      }
+      w->setGeometry(r);
+      if (TakesFocus(ct.kind)) {
+        w->setFocusPolicy((ct.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+      } else {
+        w->setFocusPolicy(Qt::NoFocus);
+      }
+      if (ct.style & kDisabled) w->setEnabled(false);
+      if (ct.style & kHidden) w->hide();
+      controls_.push_back(Control{&ct, i, w, r, font});
+      if (ct.id != -1 && !byId_.count(ct.id)) byId_[ct.id] = i;
     }
-    w->setGeometry(r);
-    if (TakesFocus(ct.kind)) {
-      w->setFocusPolicy((ct.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-    } else {
-      w->setFocusPolicy(Qt::NoFocus);
-    }
-    if (ct.style & kDisabled) w->setEnabled(false);
-    if (ct.style & kHidden) w->hide();
-    controls_.push_back(Control{&ct, i, w, r, font});
-    if (ct.id != -1 && !byId_.count(ct.id)) byId_[ct.id] = i;
   }
   // The first control of the template lies on top; frames lie behind everything.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) it->widget->raise();
@@ -122,7 +129,6 @@ void DialogWindow::Build() {
     if (c.tmpl->kind == ControlKind::GroupBox) c.widget->lower();
   }
   for (auto& c : controls_) Connect(c);
-  for (auto& c : controls_) FitControl(c);
   UpdateWindowSize();
 }
 

@@ -69,8 +69,11 @@ class DialogWindow : public QObject {
   // Sizes the window: the client area from the template, a menu bar above it when there is one.
   void UpdateWindowSize();
   // Gives the control back its template rectangle and font, then widens or shrinks its font until
-  // its text fits, where there is room.
+  // its text fits, where there is room. While the window is being built (its template, then the
+  // dialog's OnInitDialog) every text, font and item change would fit it again: the fitting waits
+  // for EndBuilding, which fits each control once, in template order, as the window is then.
   void FitControl(Control& c);
+  void EndBuilding();
 
   // Notifications to the dialog; none once the window is going away.
   void Notify(int id, Event event);
@@ -110,6 +113,7 @@ class DialogWindow : public QObject {
   std::vector<Control> controls_;
   std::map<int, std::size_t> byId_;
   bool closing_ = false;
+  bool building_ = true;
   // A key press that was not eaten travels up to the parents; the filter acts on its first sight.
   const QEvent* lastKey_ = nullptr;
   int lastKeyCode_ = 0;

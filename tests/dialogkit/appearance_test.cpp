@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
 
 #include "dialogkit/dialog_units.h"
 #include "dialogkit/layout_check.h"
@@ -158,6 +161,32 @@ TEST(LayoutCheck, TextsThatFitOrCanBeFittedPassAndFittingNeverCrossesAControl) {
   dlg.SetDlgItemText(1, "繁体");
   EXPECT_LT(dlg.GetDlgItem(1)->width(), before.width());
   EXPECT_TRUE(CheckLayout(dlg).empty());
+}
+
+// The layer reads the group-box frame and the menu bar's overflow arrow itself; what it draws is
+// what the Fusion style draws, titled frame or not, at every size of the arrow.
+TEST(DialogStyle, GroupBoxFramesAndTheOverflowArrowAreFusionsOwn) {
+  ProbeDialog dlg{MakeTemplate({{11, ControlKind::GroupBox, "Port", 5, 5, 100, 40},
+                                {12, ControlKind::GroupBox, "", 5, 50, 100, 40}})};
+  dlg.Create();
+  QStyle* ours = QApplication::style();
+  if (ours->objectName() != QLatin1String("dk"))
+    GTEST_SKIP() << "the application's style is not Fusion";
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  ASSERT_TRUE(fusion);
+  for (int id : {11, 12}) {
+    QWidget* box = dlg.GetDlgItem(id);
+    const QImage drawn = box->grab().toImage();
+    box->setStyle(fusion.get());
+    const QImage plain = box->grab().toImage();
+    box->setStyle(nullptr);
+    EXPECT_EQ(drawn, plain) << "group box " << id;
+  }
+  const QIcon arrow = ours->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  const QIcon fusionArrow = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  EXPECT_EQ(arrow.availableSizes(), fusionArrow.availableSizes());
+  for (int size : {8, 12, 16, 24, 32})
+    EXPECT_EQ(arrow.pixmap(size).toImage(), fusionArrow.pixmap(size).toImage()) << size;
 }
 
 }  // namespace

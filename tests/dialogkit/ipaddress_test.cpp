@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSignalSpy>
 
 #include "fixtures.h"
@@ -116,6 +117,27 @@ TEST_F(IpTest, FourEditableFieldsInOrderAreTheAccessibleChildren) {
     EXPECT_TRUE(child->state().editable);
     EXPECT_EQ(child->text(QAccessible::Name), QString("field %1 of 4").arg(i + 1));
   }
+}
+
+// Each field takes what an expression of up to three ASCII digits takes, whatever the text put
+// into it (a keystroke, a paste, the program), and nothing else.
+TEST_F(IpTest, AFieldTakesExactlyUpToThreeAsciiDigits) {
+  const QRegularExpressionValidator digits(QRegularExpression(QStringLiteral("[0-9]{0,3}")));
+  const char16_t* cases[] = {u"",       u"0",      u"7",       u"25",          u"255", u"999",
+                             u"1234",   u"12a",    u"a",       u" 1",          u"1 ",  u"-1",
+                             u"+1",     u"1.2",    u"12\n",    u"00000",       u"1e2", u"\uFF10",
+                             u"\u0663", u"\u00B2", u"9\u0301", u"\u0661\u0662"};
+  const QValidator* field = ip().fieldEdit(2)->validator();
+  ASSERT_NE(field, nullptr);
+  for (const char16_t* c : cases) {
+    QString a = QString::fromUtf16(c), b = a;
+    int pa = static_cast<int>(a.size()), pb = pa;
+    EXPECT_EQ(field->validate(a, pa), digits.validate(b, pb)) << b.toStdString();
+    EXPECT_EQ(a, b) << "the text is left as it is";
+  }
+  dlg.GotoDlgCtrl(1003);
+  Type("4x5");
+  EXPECT_EQ(ip().fieldEdit(0)->text(), QString("45")) << "a letter typed is refused";
 }
 
 }  // namespace

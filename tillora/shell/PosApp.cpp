@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <csignal>
+#include <memory>
 
 #include "dialogkit/messagebox.h"
 #include "tillora/resources/InterfaceLanguage.h"
@@ -26,7 +27,11 @@ bool CPosApp::InitInstance() {
   SetCurrentLanguage(Language::SimplifiedChinese);
   CPosDlg dlg;
   m_pMainWnd = &dlg;
-  DeviceWatcher watcher([&dlg] { dlg.OnDeviceChange(); });
+  // Device events start to count once the window is on screen; nothing is open before that.
+  std::unique_ptr<DeviceWatcher> watcher;
+  dlg.AfterFirstPaint([&dlg, &watcher] {
+    watcher = std::make_unique<DeviceWatcher>([&dlg] { dlg.OnDeviceChange(); });
+  });
   dlg.DoModal();
   m_pMainWnd = nullptr;
   return false;

@@ -84,12 +84,13 @@ bool CPosDlg::OnInitDialog() {
   m_portKind = PortKind::Enet;
   UpdateData(false);
 
-  {
+  // Read once the window is on screen: the address appears in the same instant to a person.
+  AfterFirstPaint([this] {
     CHostAdapter adapter;
     std::uint32_t address = 0;
     adapter.GetAddress(address);
     IpCtrl(IDC_COMPUTER_IP).SetAddress(address);
-  }
+  });
 
   for (std::string_view model : kModelNames) ComboAddString(IDC_MODEL, std::string(model));
   ComboSetCurSel(IDC_MODEL, 0);
