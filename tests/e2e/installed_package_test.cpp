@@ -2,7 +2,8 @@
 // throw-away root where the package was installed with dpkg and its postinst ran): the
 // programs in /usr/bin find the helper in /usr/libexec/tillora by themselves, and the helper's
 // group, mode and capability decide who may change the computer's network. The IP reset runs end
-// to end, as another user, against the virtual printer in a network namespace of its own.
+// to end through the packaged command line, as another user, against the virtual printer in a
+// network namespace of its own.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,10 @@ using e2etest::ProgramRun;
 
 constexpr const char* kHelper = "/usr/libexec/tillora/tillora-net-helper";
 constexpr const char* kTillora = "/usr/bin/tillora";
-// The IP reset as a program of its own, put beside the installed programs by the script.
-constexpr const char* kProcedure = "/usr/bin/tillora-procedure-child";
+constexpr const char* kCli = "/usr/bin/tillora-cli";
+// The printer outside the computer's subnet: the reset needs the temporary address 192.168.5.8.
+const std::vector<std::string> kSetIp = {"--lang", "en",        "--model",   "RIR80",
+                                         "set-ip", "10.1.2.41", "--printer", "192.168.5.7"};
 
 bool HasAddress(const std::string& address) {
   return testnet::IpOut({"-4", "-o", "addr", "show"}).find(" " + address + "/") !=
@@ -55,7 +59,20 @@ class InstalledPackage : public ::testing::Test {
                                  "200"},
         std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
-    before_ = ComputerState();
+    // A row an administrator set by hand: no program of the package may touch it.
+    ASSERT_TRUE(testnet::Ip({"neigh", "add", "10.1.2.99", "lladdr", "02:00:00:00:00:99", "dev",
+                             "vh0", "nud", "permanent"}));
+    before_ = State();
+  }
+  // Addresses, routes and the neighbour rows set by hand (the kernel learns and forgets the
+  // others with the traffic itself).
+  static std::string State() {
+    return ComputerState() + "--\n" + testnet::IpOut({"-4", "neigh", "show", "nud", "permanent"});
+  }
+  std::string PrinterAddresses() const {
+    std::string out;
+    ns_->Ip({"-4", "-o", "addr", "show", "dev", "vp0"}, &out);
+    return out;
   }
   // nobody, as a member of the group or with no group at all; no capability of its own.
   std::vector<std::string> As(bool member) const {
@@ -86,31 +103,52 @@ TEST_F(InstalledPackage, PostinstGaveTheHelperItsGroupModeAndCapability) {
 }
 
 TEST_F(InstalledPackage, AMemberOfTheGroupResetsThePrinterThroughThePackagedHelper) {
+  ASSERT_NE(before_.find("10.1.2.99 dev vh0 lladdr 02:00:00:00:00:99 PERMANENT"), std::string::npos)
+      << before_;
   const auto start = Clock::now();
-  ProgramRun run(As(true), kProcedure, {"192.168.5.7", "10.1.2.41"});
+  std::vector<std::string> args{"--json"};
+  args.insert(args.end(), kSetIp.begin(), kSetIp.end());
+  ProgramRun run(As(true), kCli, args);
   const std::string out = run.Finish();
-  std::cout << "[ installed ] IP reset as a member: "
+  std::cout << "[ installed ] tillora-cli set-ip as a member: "
             << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()
             << " ms\n";
-  EXPECT_EQ(out, "box SUCCESS|重设IP成功!\n");
+  ASSERT_EQ(run.exit_status(), 0) << out << run.Errors();
+  const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << out;
+  EXPECT_EQ(j["command"], "set-ip");
+  EXPECT_EQ(j["ok"], true);
+  EXPECT_EQ(j["message"], "Reset IP successfully!");
+  EXPECT_EQ(j["address"], "10.1.2.41");
   // The printer was reached from the temporary address the helper gave the computer ...
   EXPECT_TRUE(sim_->WaitFor([](const testsim::SimEvent& l) {
     return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
   }));
+  // ... and really took the new address ...
+  EXPECT_TRUE(testwait::WaitUntil(
+      [&] { return PrinterAddresses().find(" 10.1.2.41/24 ") != std::string::npos; }, 5s))
+      << PrinterAddresses();
   // ... and the computer ends as it began.
-  EXPECT_EQ(ComputerState(), before_);
+  EXPECT_EQ(State(), before_);
 }
 
 TEST_F(InstalledPackage, SomeoneOutsideTheGroupGetsTheMissingRightAndNothingChanges) {
   const auto start = Clock::now();
-  ProgramRun run(As(false), kProcedure, {"192.168.5.7", "10.1.2.41"});
+  ProgramRun run(As(false), kCli, kSetIp);
   const std::string out = run.Finish();
-  EXPECT_EQ(out.rfind("box Error|", 0), 0u) << out;
-  EXPECT_NE(out.find("CAP_NET_ADMIN"), std::string::npos) << out;
-  EXPECT_EQ(out.find("\nbox "), std::string::npos) << "more than one box: " << out;
+  const std::string err = run.Errors();
+  EXPECT_EQ(run.exit_status(), 3) << out << err;
+  EXPECT_NE(err.find("needs the right CAP_NET_ADMIN"), std::string::npos) << err;
+  EXPECT_NE(err.find("\"Rights for the network configuration\""), std::string::npos) << err;
+  EXPECT_EQ(out, "") << "no success on standard output";
   EXPECT_LT(Clock::now() - start, 5s) << "not at once";
   EXPECT_EQ(Accepted(), 0u) << "something reached the printer";
-  EXPECT_EQ(ComputerState(), before_);
+  EXPECT_EQ(sim_->Count([](const testsim::SimEvent& l) { return l.kind == "rx"; }), 0u)
+      << "bytes reached the printer";
+  EXPECT_EQ(sim_->Count([](const testsim::SimEvent& l) { return l.kind == "config"; }), 0u);
+  EXPECT_NE(PrinterAddresses().find(" 192.168.5.7/24 "), std::string::npos) << PrinterAddresses();
+  EXPECT_EQ(PrinterAddresses().find(" 10.1.2.41/"), std::string::npos) << PrinterAddresses();
+  EXPECT_EQ(State(), before_);
 }
 
 // The installed window itself: at its start it removes a temporary address left by an earlier
@@ -136,7 +174,7 @@ TEST_F(InstalledPackage, TheInstalledProgramWorksThroughTheHelperBesideIt) {
   EXPECT_TRUE(testwait::WaitUntil([] { return !HasAddress("10.1.2.77"); }, 10s))
       << "the installed program did not reach its helper";
   member.End(SIGTERM);
-  EXPECT_EQ(ComputerState(), before_);
+  EXPECT_EQ(State(), before_);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A program of the end-to-end tests (the IP reset as a program of its own, or Tillora itself),
 // started under a launcher (setpriv as another user, a smaller bounding set) with a small
-// environment of its own, and what it wrote on standard output.
+// environment of its own, and what it wrote on standard output and standard error, and how it
+// ended.
 #pragma once
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@ class ProgramRun {
              const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     chmod(dir_.path().c_str(), 0755);
     out_ = (dir_.path() / "out").string();
+    err_ = (dir_.path() / "err").string();
     std::vector<std::string> all(launcher);
     all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
@@ -43,6 +45,8 @@ class ProgramRun {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -69,6 +73,7 @@ class ProgramRun {
         testwait::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, bound);
     if (!ended) return "the program did not end within the bound";
     pid_ = -1;
+    exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return Output();
   }
   // Ends it with the signal and waits for it.
@@ -79,11 +84,16 @@ class ProgramRun {
     pid_ = -1;
   }
   std::string Output() const { return testfs::ReadFile(out_); }
+  std::string Errors() const { return testfs::ReadFile(err_); }
+  // The exit status after Finish (128 + the signal that ended it); -1 while unknown.
+  int exit_status() const { return exit_; }
 
  private:
   testfs::TempDir dir_{"program"};
   std::string out_;
+  std::string err_;
   std::string error_;
+  int exit_ = -1;
   pid_t pid_ = -1;
 };
 

@@ -87,9 +87,13 @@ for p in bin/tillora bin/quellin bin/tillora-cli; do
 done
 if [ "$with_helper" = 1 ]; then
   [ -x "$root/libexec/tillora/tillora-net-helper" ] || fail "the helper is not executable"
-  # The helper must not pull in the toolkit: it runs with a capability.
+  # The helper must not pull in the toolkit nor libnl (it speaks rtnetlink itself): every library
+  # it loads runs with its capability.
   if objdump -p "$root/libexec/tillora/tillora-net-helper" | grep -q 'NEEDED.*libQt'; then
     fail "the helper links Qt"
+  fi
+  if objdump -p "$root/libexec/tillora/tillora-net-helper" | grep -q 'NEEDED.*libnl'; then
+    fail "the helper links libnl"
   fi
 fi
 

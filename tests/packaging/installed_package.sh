@@ -2,14 +2,13 @@
 # Installs the built Debian package for real, with dpkg and its maintainer scripts, into a
 # throw-away root: a private mount namespace in which /usr, /etc and /var are overlays of this
 # computer's own, whose changes land in a scratch folder and vanish with the namespace. Then the
-# IP reset runs there end to end as another user, through the packaged helper
+# IP reset runs there end to end as another user, through the packaged command line and helper
 # (tests/e2e/installed_package_test.cpp), and the package is purged again.
-#   installed_package.sh BUILD_DIR VERSION TEST_PROGRAM PROCEDURE_PROGRAM
+#   installed_package.sh BUILD_DIR VERSION TEST_PROGRAM
 set -euo pipefail
 build=$1
 version=$2
 program=$3
-procedure=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() {
   [ "${CI:-}" = true ] && fail "$*"
@@ -41,16 +40,19 @@ DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log" >&2; fail "dpkg -i"; }
 grep -i 'warning' "$work/dpkg.log" >&2 && fail "dpkg -i warned"
 [ "$(dpkg-query -W -f '${Status}' tillora)" = "install ok installed" ] || fail "tillora is not installed"
-install -m 0755 "$procedure" /usr/bin/tillora-procedure-child
+helper=/usr/libexec/tillora/tillora-net-helper
+# The helper speaks rtnetlink itself: a library it does not need would run with its capability.
+readelf -d "$helper" | grep -q NEEDED || fail "readelf shows no NEEDED of $helper"
+readelf -d "$helper" | grep NEEDED | grep -i libnl >&2 && fail "the installed helper needs libnl"
+ldd "$helper" >"$work/ldd.log" 2>&1 || { cat "$work/ldd.log" >&2; fail "ldd $helper"; }
+grep -Ei 'libnl|libQt|not found' "$work/ldd.log" >&2 && fail "the installed helper loads these"
 
 "$program" || fail "the installed package"
 
-rm /usr/bin/tillora-procedure-child
 DEBIAN_FRONTEND=noninteractive dpkg --purge tillora >"$work/purge.log" 2>&1 ||
   { cat "$work/purge.log" >&2; fail "dpkg --purge"; }
 getent group tillora >/dev/null && fail "the group tillora stays after purge"
 [ ! -e /usr/libexec/tillora ] || fail "/usr/libexec/tillora stays after purge"
-helper=/usr/libexec/tillora/tillora-net-helper
 # A group tillora made for people: the installation stops before the helper gets any right, and
 # goes on once the group is gone.
 addgroup --quiet --gid 1500 tillora
