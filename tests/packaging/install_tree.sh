@@ -2,10 +2,11 @@
 # Installs the build into a staging DESTDIR and checks the tree: exactly the expected files, the
 # programs runnable, icons of the size their folder says, and the desktop entries, AppStream files
 # and manual pages valid.
-#   install_tree.sh BUILD_DIR WITH_HELPER(0|1)
+#   install_tree.sh BUILD_DIR WITH_HELPER(0|1) SHIPPED(0|1)
 set -euo pipefail
 build=$1
 with_helper=$2
+shipped=${3:-1}
 stage=$(mktemp -d "${TMPDIR:-/tmp}/tillora-install.$$.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -31,11 +32,13 @@ source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.tx
 build_dir=$(cd "$build" && pwd -P)
 programs=(bin/tillora bin/quellin)
 [ "$with_helper" = 1 ] && programs+=(libexec/tillora/tillora-net-helper)
-for p in "${programs[@]}"; do
-  for dir in "$source_dir" "$build_dir" /usr/local; do
-    if strings -a "$root/$p" | grep -F -- "$dir"; then fail "$p holds the path $dir"; fi
+if [ "$shipped" = 1 ]; then
+  for p in "${programs[@]}"; do
+    for dir in "$source_dir" "$build_dir" /usr/local; do
+      if strings -a "$root/$p" | grep -F -- "$dir"; then fail "$p holds the path $dir"; fi
+    done
   done
-done
+fi
 
 # The licence: Apache-2.0 in the software-centre descriptions, the copyright file in Debian's
 # machine-readable form naming it, and the licence's text at the top of the source tree.

@@ -54,11 +54,14 @@ done
 # The packaged programs carry no path of the build tree and no other prefix than the package's.
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 build_dir=$(cd "$build" && pwd -P)
-while IFS= read -r -d '' f; do
-  for dir in "$source_dir" "$build_dir" /usr/local; do
-    if strings -a "$f" | grep -F -- "$dir"; then fail "${f#"$work/root/"} holds the path $dir"; fi
-  done
-done < <(find "$work/root" -type f -print0)
+# LINTIAN is 1 for a build that is shipped; a sanitizer build records its source files' paths.
+if [ "$run_lintian" = 1 ]; then
+  while IFS= read -r -d '' f; do
+    for dir in "$source_dir" "$build_dir" /usr/local; do
+      if strings -a "$f" | grep -F -- "$dir"; then fail "${f#"$work/root/"} holds the path $dir"; fi
+    done
+  done < <(find "$work/root" -type f -print0)
+fi
 
 # Maintainer scripts.
 dpkg-deb -e "$deb" "$work/control"
