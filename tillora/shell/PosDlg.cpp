@@ -71,7 +71,6 @@ bool CPosDlg::PreTranslateMessage(const dk::KeyMessage& msg) {
 
 bool CPosDlg::OnInitDialog() {
   dk::CDialog::OnInitDialog();
-  SetMenu(ChineseMenu());
   if (!LoadString(IDS_ABOUTBOX).empty()) AppendAboutEntry(LoadString(IDS_ABOUTBOX));
   SetIcon(TilloraIcon());
 
@@ -102,7 +101,6 @@ bool CPosDlg::OnInitDialog() {
 
   m_model = ComboGetLBText(IDC_MODEL, ComboGetCurSel(IDC_MODEL));
 
-  DestroyMenu();
   SetMenu(English() ? EnglishMenu() : ChineseMenu());
   for (int i = 0; i < kWindowTextCount; ++i) {
     const WindowText& w = kWindowTexts[i];
