@@ -111,6 +111,14 @@ void Interpreter::Reset() {
 }
 
 std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
+  std::vector<Item> out;
+  FeedInto(bytes, out);
+  return out;
+}
+
+void Interpreter::FeedInto(std::span<const std::uint8_t> bytes, std::vector<Item>& out) {
+  out.clear();
+  out_.swap(out);
   out_.reserve(bytes.size() / 32 + 1);
   if (pending_.empty()) {
     // Most reads start on a command boundary: read them where they are, keep only the tail of
@@ -122,7 +130,7 @@ std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
     const std::size_t used = Run(pending_, false);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
   }
-  return std::move(out_);
+  out_.swap(out);
 }
 
 std::vector<Item> Interpreter::Finish() {
