@@ -139,6 +139,9 @@ class Interpreter {
   FontKind bar_hri_font_ = FontKind::kA;
 
   std::vector<TextRun> line_;
+  // Emptied run lists of lines already handed out, taken again by the next lines.
+  static constexpr std::size_t kSpareRuns = 256;
+  std::vector<std::vector<TextRun>> spare_runs_;
   const TextRun& StyledNow(FontKind font);
   TextRun styled_[2];                   // Styled(style_.font) and Styled(kCjk) for...
   std::optional<Style> styled_for_[2];  // ...these styles
