@@ -183,7 +183,10 @@ void Sim::ReadConn(int id) {
   if (n == 0) return;
   c.received += static_cast<std::size_t>(n);
   if (c.is_pty) CheckLineSettings();
-  HandleBytes(c, std::span<const std::uint8_t>(read_buf_.data(), static_cast<std::size_t>(n)));
+  {
+    HeldFlush held(log_);
+    HandleBytes(c, std::span<const std::uint8_t>(read_buf_.data(), static_cast<std::size_t>(n)));
+  }
   if (pending_address_ && !rebooting_) {
     Reboot();
     return;
