@@ -112,13 +112,15 @@ double InterpretOnly(const std::string& data) {
   const auto start = Clock::now();
   paper::Interpreter interpreter(paper::PrinterSettings{});
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-  // In reads of the printer's size, as the connection hands them over.
-  constexpr std::size_t kRead = 64 * 1024;
+  // In the slices the connection hands over (a read of 64 KiB in 4 KiB pieces), into one kept
+  // vector, as the printer does.
+  constexpr std::size_t kSlice = 4096;
   std::size_t items = 0;
-  for (std::size_t at = 0; at < data.size(); at += kRead) {
-    items += interpreter
-                 .Feed(std::span<const std::uint8_t>(bytes + at, std::min(kRead, data.size() - at)))
-                 .size();
+  std::vector<paper::Item> out;
+  for (std::size_t at = 0; at < data.size(); at += kSlice) {
+    interpreter.FeedInto(
+        std::span<const std::uint8_t>(bytes + at, std::min(kSlice, data.size() - at)), out);
+    items += out.size();
   }
   items += interpreter.Finish().size();
   const double s = std::chrono::duration<double>(Clock::now() - start).count();

@@ -112,10 +112,20 @@ void EventLog::Finish() {
     if (!file_) return;
   }
   std::fwrite(line_.data(), 1, line_.size(), file_);
-  std::fflush(file_);
+  if (held_ == 0) std::fflush(file_);
   written_ += line_.size();
   // One huge line must not keep its storage for the rest of the run.
   if (line_.capacity() > (std::size_t{1} << 20)) std::string().swap(line_);
+}
+
+void EventLog::HoldFlush() {
+  std::lock_guard lock(mutex_);
+  ++held_;
+}
+
+void EventLog::ReleaseFlush() {
+  std::lock_guard lock(mutex_);
+  if (held_ > 0 && --held_ == 0 && file_) std::fflush(file_);
 }
 
 void EventLog::Emit(std::string_view kind, const Fields& fields) {

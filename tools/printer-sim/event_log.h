@@ -41,6 +41,12 @@ class EventLog {
   void EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
                std::span<const std::uint8_t> bytes);
 
+  // While a read is handled, its lines (a cut every few hundred bytes of a receipt) go out in
+  // one write when it is done instead of one write each; every other line is written at once.
+  // Nests; the outermost end writes.
+  void HoldFlush();
+  void ReleaseFlush();
+
  private:
   void Start(std::string_view kind, const Fields& fields);
   void Finish();
@@ -54,6 +60,19 @@ class EventLog {
   std::string path_;
   std::uint64_t max_bytes_ = 0;  // 0: no limit
   std::uint64_t written_ = 0;
+  int held_ = 0;  // HoldFlush depth
+};
+
+// HoldFlush for one scope.
+class HeldFlush {
+ public:
+  explicit HeldFlush(EventLog& log) : log_(log) { log_.HoldFlush(); }
+  ~HeldFlush() { log_.ReleaseFlush(); }
+  HeldFlush(const HeldFlush&) = delete;
+  HeldFlush& operator=(const HeldFlush&) = delete;
+
+ private:
+  EventLog& log_;
 };
 
 }  // namespace printersim

@@ -183,7 +183,10 @@ void Sim::ReadConn(int id) {
   if (n == 0) return;
   c.received += static_cast<std::size_t>(n);
   if (c.is_pty) CheckLineSettings();
-  HandleBytes(c, std::span<const std::uint8_t>(read_buf_.data(), static_cast<std::size_t>(n)));
+  {
+    HeldFlush held(log_);
+    HandleBytes(c, std::span<const std::uint8_t>(read_buf_.data(), static_cast<std::size_t>(n)));
+  }
   if (pending_address_ && !rebooting_) {
     Reboot();
     return;
@@ -204,7 +207,16 @@ void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
     log_.Emit("confirm", f);
   }
   for (std::size_t q = c.query.Feed(bytes); q > 0; --q) QueueReply(c);
-  if (!opts_.record_only) HandlePaper(c, c.interpreter.Feed(bytes));
+  if (!opts_.record_only) {
+    // In slices of a few KiB: the lines of one slice are logged and dropped before the next is
+    // read, so their memory is taken again while it is still in the cache, where the items of a
+    // whole 64 KiB read (some 2000 lines) would each need fresh memory and be freed in bulk.
+    constexpr std::size_t kSlice = 4096;
+    for (std::size_t at = 0; at < bytes.size(); at += kSlice) {
+      c.interpreter.FeedInto(bytes.subspan(at, std::min(kSlice, bytes.size() - at)), items_);
+      HandlePaper(c, items_);
+    }
+  }
 }
 
 paper::PrinterSettings Sim::Printer() const {
@@ -216,7 +228,7 @@ JobInfo Sim::Job(const Conn& c, const std::string& end) const {
   return {c.id, c.is_pty ? "pty" : std::to_string(c.port), c.job_seq, end};
 }
 
-void Sim::HandlePaper(Conn& c, std::vector<paper::Item> items) {
+void Sim::HandlePaper(Conn& c, std::vector<paper::Item>& items) {
   if (items.empty()) return;
   if (paper_ && live_view_) Submit(c, RenderTask{Job(c, ""), items, false, {}});
   for (paper::Item& item : items) {
@@ -532,7 +544,10 @@ void Sim::CloseConn(int id, const std::string& by, const std::string& reason) {
     f.emplace_back("partial", "1");
     log_.Emit("confirm", f);
   }
-  if (!opts_.record_only) HandlePaper(c, c.interpreter.Finish());
+  if (!opts_.record_only) {
+    std::vector<paper::Item> rest = c.interpreter.Finish();
+    HandlePaper(c, rest);
+  }
   EndJob(c, "close");
   Fields f = ConnFields(c);
   f.emplace_back("by", by);
@@ -725,7 +740,10 @@ int Sim::Run() {
   }
   for (int id : ids) CloseConn(id, "sim", "exit");
   if (auto pty = conns_.find(kPtyConn); pty != conns_.end()) {
-    if (!opts_.record_only) HandlePaper(*pty->second, pty->second->interpreter.Finish());
+    if (!opts_.record_only) {
+      std::vector<paper::Item> rest = pty->second->interpreter.Finish();
+      HandlePaper(*pty->second, rest);
+    }
     EndJob(*pty->second, "exit");
   }
   // Every job is drawn before the printer ends.

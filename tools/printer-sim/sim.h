@@ -106,7 +106,7 @@ class Sim {
   void ReadConn(int id);
   void HandleBytes(Conn& c, std::span<const std::uint8_t> bytes);
   void HandleConfig(Conn& c, const ConfigCommand& cmd);
-  void HandlePaper(Conn& c, std::vector<paper::Item> items);
+  void HandlePaper(Conn& c, std::vector<paper::Item>& items);
   void EndJob(Conn& c, const std::string& why);
   JobInfo Job(const Conn& c, const std::string& end) const;
   paper::PrinterSettings Printer() const;
@@ -149,6 +149,7 @@ class Sim {
   PrinterIdentity identity_;
   bool live_view_ = false;
   std::vector<std::uint8_t> read_buf_;
+  std::vector<paper::Item> items_;  // what the last read printed, its room kept for the next
   std::unique_ptr<RenderWorker> render_;
   std::deque<std::pair<int, RenderTask>> waiting_;  // in job order, with their connection
   std::optional<std::size_t> reply_bytes_;

@@ -111,6 +111,23 @@ void Interpreter::Reset() {
 }
 
 std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
+  std::vector<Item> out;
+  FeedInto(bytes, out);
+  return out;
+}
+
+void Interpreter::FeedInto(std::span<const std::uint8_t> bytes, std::vector<Item>& out) {
+  // The lines printed from out last time leave their run lists behind, emptied, for the next
+  // lines: a line's list is the one block of a line the allocator cannot hand out quickly.
+  for (Item& item : out) {
+    if (spare_runs_.size() >= kSpareRuns) break;
+    if (auto* l = std::get_if<TextLine>(&item); l && l->runs.capacity() > 0) {
+      l->runs.clear();
+      spare_runs_.push_back(std::move(l->runs));
+    }
+  }
+  out.clear();
+  out_.swap(out);
   out_.reserve(bytes.size() / 32 + 1);
   if (pending_.empty()) {
     // Most reads start on a command boundary: read them where they are, keep only the tail of
@@ -122,7 +139,7 @@ std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
     const std::size_t used = Run(pending_, false);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
   }
-  return std::move(out_);
+  out_.swap(out);
 }
 
 std::vector<Item> Interpreter::Finish() {
@@ -472,6 +489,10 @@ void Interpreter::FlushLine(int min_advance) {
   line.height = std::max({tallest, line_spacing_, min_advance});
   line.runs = std::move(line_);
   line_.clear();
+  if (!spare_runs_.empty()) {
+    line_ = std::move(spare_runs_.back());
+    spare_runs_.pop_back();
+  }
   x_ = 0;
   line_used_ = 0;
   last_end_ = -1;

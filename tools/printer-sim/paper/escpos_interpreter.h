@@ -34,6 +34,9 @@ class Interpreter {
 
   // The next bytes of the stream; the items they complete, in paper order.
   std::vector<Item> Feed(std::span<const std::uint8_t> bytes);
+  // The same into out (emptied first), whose room is kept from read to read: a connection
+  // reads the next 64 KiB into the vector the last read was printed from.
+  void FeedInto(std::span<const std::uint8_t> bytes, std::vector<Item>& out);
   // The end of the stream: a command cut short becomes an Unknown, a started line is printed.
   std::vector<Item> Finish();
 
@@ -136,6 +139,9 @@ class Interpreter {
   FontKind bar_hri_font_ = FontKind::kA;
 
   std::vector<TextRun> line_;
+  // Emptied run lists of lines already handed out, taken again by the next lines.
+  static constexpr std::size_t kSpareRuns = 256;
+  std::vector<std::vector<TextRun>> spare_runs_;
   const TextRun& StyledNow(FontKind font);
   TextRun styled_[2];                   // Styled(style_.font) and Styled(kCjk) for...
   std::optional<Style> styled_for_[2];  // ...these styles
