@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/fs.h"
 #include "platform/natural_order.h"
 #include "platform/usb_sysfs.h"
 
@@ -64,10 +65,12 @@ std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error) {
   }
   const fs::path dev = CurrentDeviceRoots().dev;
   std::vector<ListedPort> ports;
-  // A tty with a "device" link has a line behind it; consoles and /dev/tty have none.
+  // A tty with a "device" link has a line behind it; consoles and /dev/tty have none. The serial
+  // driver registers its lines whether a UART answered or not; port type 0 is none.
   for (const std::string& name : ClassMembers("tty", [](const fs::path& p) {
          std::error_code e;
-         return fs::exists(p / "device", e);
+         return fs::exists(p / "device", e) &&
+                ReadAttribute((p / "type").string()).value_or("") != "0";
        }))
     ports.push_back(Describe(PortListKind::Serial, name, dev / name));
   for (const std::string& name : ClassMembers("printer", [](const fs::path&) { return true; }))

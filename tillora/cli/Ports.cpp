@@ -25,7 +25,6 @@ std::optional<unsigned> NumberAfter(const std::string& name, const std::string& 
 std::optional<std::vector<PortEntry>> ListPorts(std::string* error) {
   const auto listed = platform::ListPrinterPorts(error);
   if (!listed) return std::nullopt;
-  const std::string ttys = platform::CurrentDeviceRoots().sysfs + "/class/tty/";
   std::vector<PortEntry> out;
   for (const platform::ListedPort& p : *listed) {
     PortEntry e;
@@ -34,8 +33,6 @@ std::optional<std::vector<PortEntry>> ListPorts(std::string* error) {
     e.mayOpen = p.mayOpen;
     switch (p.kind) {
       case platform::PortListKind::Serial: {
-        // The serial driver registers its lines whether a UART answered or not; type 0 is none.
-        if (platform::ReadAttribute(ttys + p.name + "/type").value_or("") == "0") continue;
         const auto n = NumberAfter(p.name, "ttyS");
         e.kind = "com";
         e.port = n ? "com:COM" + std::to_string(*n + 1) : "com:" + p.node;

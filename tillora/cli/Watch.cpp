@@ -12,14 +12,9 @@
 
 namespace tillora::cli {
 
-namespace {
-
-// The monitor window's rhythm: a poll every 10 ms after the reply wait, greyed after a second
-// without an answer.
-constexpr unsigned kPollPeriodMs = 10;
-constexpr std::uint64_t kLiveForMs = 1000;
-
-}  // namespace
+// The monitor window's rhythm.
+constexpr unsigned kPollPeriodMs = kStatusPollPeriodMs;
+constexpr std::uint64_t kLiveForMs = kStatusLiveForMs;
 
 Result Watch(const Job& job, const RunOptions& options, bool json) {
   platform::Clock& clock = platform::CurrentClock();

@@ -19,9 +19,9 @@ const dk::MessageEntry<CStatusDlg> kMessageMap[] = {
 };
 
 constexpr unsigned kPollTimer = 1;
-constexpr unsigned kPollPeriodMs = 10;
+constexpr unsigned kPollPeriodMs = kStatusPollPeriodMs;
 // Flags older than this are no longer the printer's state: the boxes go grey until it answers.
-constexpr std::uint64_t kLiveForMs = 1000;
+constexpr std::uint64_t kLiveForMs = kStatusLiveForMs;
 
 // The six boxes in the order they are enabled, set and cleared.
 constexpr std::array<int, 6> kBoxes = {IDC_STATUS_DRAWER_OPENED, IDC_STATUS_SYSTEM_BUSY,

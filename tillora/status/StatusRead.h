@@ -19,6 +19,10 @@ namespace tillora {
 class CNetLink;
 
 inline constexpr std::uint16_t kStatusPort = 4000;
+// The monitor's rhythm, for the window and the command line's watch alike: a poll every 10 ms
+// after the reply wait, and flags older than a second are no longer the printer's state.
+inline constexpr unsigned kStatusPollPeriodMs = 10;
+inline constexpr std::uint64_t kStatusLiveForMs = 1000;
 
 class StatusReader {
  public:
