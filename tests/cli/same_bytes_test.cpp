@@ -7,11 +7,13 @@
 #include <QAbstractButton>
 #include <QtTest/QTest>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/commands/deliver_fixture.h"
+#include "tests/commands/usb_single_open.h"
 #include "tests/support/modal_hook.h"
 #include "tillora/cli/CliMain.h"
 
@@ -158,14 +160,25 @@ TEST_F(SameBytes, OverComLptAndUsb) {
       SCOPED_TRACE(c.name);
       PtyPrinter printer;
       ASSERT_TRUE(printer.ok());
+      // A USB printer node takes one opener at a time, as the kernel's driver keeps it: the
+      // command line reaches it only once the window has let go of its kept link.
+      std::optional<cmdtest::SingleOpenNode> node;
+      std::optional<testcap::WithoutCapability> noAdmin;
+      if (kind == PortKind::Usb) {
+        node.emplace(printer.pty.path());
+        noAdmin.emplace(CAP_SYS_ADMIN);
+        ASSERT_TRUE(node->ok() && noAdmin->ok());
+      }
       std::string window;
       {
         MainWindow w;
         printer.Attach(w, kind);
         c.click(w);
+        if (node) node->Sync();
         w.dlg.m_usbLink.Close();
         window = ToHex(printer.pty.Drain(300));
       }
+      if (node) node->Sync();
       if (kind == PortKind::Com) {
         ASSERT_TRUE(printer.pty.AsFreshSerialPort());
       }
