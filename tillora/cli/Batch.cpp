@@ -204,7 +204,7 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
                           {"ok", end.ok},
                           {"message", end.message},
                           {"steps", steps}};
-      if (address) line["address"] = FormatAddress(*address);
+      if (address) line["address"] = FormatDotted(*address);
       out << line.dump() << std::endl;
     }
     ends.push_back(std::move(end));

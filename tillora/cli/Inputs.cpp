@@ -68,11 +68,6 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
   return value;
 }
 
-std::string FormatAddress(std::uint32_t address) {
-  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFFu) + "." +
-         std::to_string((address >> 8) & 0xFFu) + "." + std::to_string(address & 0xFFu);
-}
-
 bool IsHostAddress(std::uint32_t address) {
   const std::uint32_t first = address >> 24;
   const std::uint32_t last = address & 0xFFu;

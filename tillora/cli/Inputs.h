@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "tillora/hostnet/HostAdapterLogic.h"
 #include "tillora/links/PortKind.h"
 #include "tillora/protocol/Barcode.h"
 
@@ -19,8 +20,8 @@ namespace tillora::cli {
 // script is taken as it reads, never guessed at. First field in the most significant byte.
 std::optional<std::uint32_t> ParseAddress(std::string_view text);
 
-// "a.b.c.d".
-std::string FormatAddress(std::uint32_t address);
+// "a.b.c.d": the host side's own formatting.
+using hostadapter::FormatDotted;
 
 // Whether a printer can be given the address: a host address, not the network or broadcast
 // address of its /24 (the printers take their subnet from the last field), not 0.x, loopback,

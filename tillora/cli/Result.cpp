@@ -62,7 +62,7 @@ nlohmann::json ToJson(const Result& result) {
   for (const Told& t : result.told)
     messages.push_back({{"text", t.text}, {"reason", t.reason}, {"failure", t.failure}});
   out["messages"] = messages;
-  if (result.address) out["address"] = FormatAddress(*result.address);
+  if (result.address) out["address"] = FormatDotted(*result.address);
   if (result.flags) out["flags"] = FlagsJson(*result.flags);
   if (!result.data.is_null()) out["data"] = result.data;
   out["elapsed_ms"] = result.elapsedMs;
