@@ -288,6 +288,8 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   ASSERT_TRUE(dropped.ok());
 
   // The printer outside the subnet: reached from a temporary address added by the helper.
+  const auto listening = [](const testsim::SimEvent& l) { return l.kind == "listen"; };
+  const std::size_t ports = sim_->Count(listening);
   dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(192, 168, 5, 7));
   dlg_->IpCtrl(IDC_NEW_IP).SetAddress(Addr(10, 1, 2, 41));
   auto boxes = Click(IDC_SET_IP);
@@ -297,6 +299,9 @@ TEST_F(NetConfigWithoutRight, WithTheHelperTheResetsWork) {
   EXPECT_TRUE(sim_->WaitFor([](const testsim::SimEvent& l) {
     return l.kind == "accept" && l.Get("peer").rfind("192.168.5.8:", 0) == 0;
   }));
+  // The printer restarts on its new address before the next step, as a technician waits for it;
+  // on a loaded machine the restart can outlast the ID reset's own wait.
+  ASSERT_TRUE(sim_->WaitForCount(listening, 2 * ports, std::chrono::milliseconds(5000)));
 
   // The ID reset judges by the row learned after the helper's flush.
   dlg_->IpCtrl(IDC_PRINTER_IP).SetAddress(Addr(10, 1, 2, 41));
