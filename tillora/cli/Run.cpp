@@ -238,6 +238,7 @@ Result Run(const Job& job, const RunOptions& options) {
         for (const auto& e : result.data)
           *options.out << e["port"].get<std::string>() << "\t" << e["node"].get<std::string>()
                        << "\tgroup " << e["group"].get<std::string>()
+                       << (e["kind"] == "pty" ? "\tpseudo-terminal" : "")
                        << (e["may_open"].get<bool>() ? "" : "\t(not for this user)") << std::endl;
       }
       break;
