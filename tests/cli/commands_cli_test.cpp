@@ -77,7 +77,55 @@ TEST(CliStatus, OnceGivesTheSixFlagsAndWatchFollowsEveryChange) {
   watch.Signal(SIGINT);
   const clitest::CliRun ended = watch.Wait(5s);
   EXPECT_EQ(ended.status, 130);
-  EXPECT_EQ(lines().size(), 4u) << "a line without a change";
+  // No line without a change; the last says the watch was interrupted.
+  ASSERT_EQ(lines().size(), 5u) << watch.OutSoFar();
+  EXPECT_EQ(lines()[4]["command"], "status");
+  EXPECT_EQ(lines()[4]["ok"], false);
+  EXPECT_EQ(lines()[4]["message"], "Interrupted.");
+  EXPECT_EQ(lines()[4]["signal"], "SIGINT");
+  EXPECT_EQ(lines()[4]["exit"], 130);
+  EXPECT_GE(lines()[4]["elapsed_ms"].get<std::int64_t>(), lines()[3]["elapsed_ms"]);
+}
+
+// SIGTERM and SIGHUP end a watch as SIGINT does: its last JSON object, or the line on standard
+// error, says so, and the shell sees 128 + the signal.
+TEST(CliStatus, WatchEndedByEachSignalSaysSoLast) {
+  NETNS_OR_SKIP();
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--status", "14000000"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  const struct {
+    int sig;
+    bool json;
+    const char* name;
+  } cases[] = {{SIGTERM, true, "SIGTERM"}, {SIGHUP, true, "SIGHUP"}, {SIGHUP, false, "SIGHUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.json ? " --json" : ""));
+    std::vector<std::string> args = {"--lang",         "en",     "--port",
+                                     "enet:127.0.0.1", "status", "--watch"};
+    if (c.json) args.insert(args.begin(), "--json");
+    clitest::CliProcess watch(args);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (watch.OutSoFar().find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_NE(watch.OutSoFar().find('\n'), std::string::npos) << watch.ErrSoFar();
+    watch.Signal(c.sig);
+    const clitest::CliRun ended = watch.Wait(5s);
+    EXPECT_EQ(ended.status, 128 + c.sig);
+    if (!c.json) {
+      EXPECT_EQ(ended.out,
+                "-Paperless -DrawerOpened -MovePaper -CoverOpened -CutPaper -SystemBusy\n");
+      EXPECT_EQ(ended.err, "Interrupted.: " + std::string(c.name) + "\n");
+      continue;
+    }
+    const std::vector<nlohmann::json> got = JsonLines(ended.out);
+    ASSERT_EQ(got.size(), 2u) << ended.out;
+    EXPECT_TRUE(got[0].contains("flags"));
+    EXPECT_EQ(got[1]["ok"], false);
+    EXPECT_EQ(got[1]["message"], "Interrupted.");
+    EXPECT_EQ(got[1]["signal"], c.name);
+    EXPECT_EQ(got[1]["exit"], 128 + c.sig);
+  }
 }
 
 TEST(CliStatus, APrinterThatCannotBeReachedIsTheMonitorsFailureWithTheReason) {
