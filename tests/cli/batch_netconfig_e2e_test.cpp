@@ -6,11 +6,14 @@
 // addresses after a reset), the others are reported, the summary adds up, and the computer's
 // addresses, routes and hand-set neighbour rows are as they were.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/cli_process.h"
@@ -192,6 +195,45 @@ TEST_F(BatchNetConfigE2e, ResetsAndCommandsRowByRowTheComputerAsItWas) {
   }
   EXPECT_NE(run.out.find("10 rows, 7 done, 3 failed."), std::string::npos) << run.out;
   EXPECT_EQ(ComputerState(), before_);
+}
+
+// SIGTERM while a row's IP reset holds a temporary address next to a printer that is not there:
+// the address is given back, the rows before keep their objects, the interrupted row gets its
+// own with the steps it had done and the interrupted one last, and the shell sees 143.
+TEST_F(BatchNetConfigE2e, InterruptedInARowsIpResetTheRowSaysSoLast) {
+  const char shop[] =
+      "port,model,printer,new-ip,drawer\n"
+      "enet:10.1.2.44,RIR80,,,yes\n"
+      "enet:10.1.2.48,RIR80,192.168.9.9,10.1.2.62,\n";
+  clitest::CliProcess cli({"--lang", "en", "--json", "batch", "-"}, shop);
+  ASSERT_TRUE(cli.started());
+  const auto held = [] {
+    return IpOut({"-4", "-o", "addr", "show", "to", "192.168.9.0/24"}).find("192.168.9.") !=
+           std::string::npos;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!held() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(held()) << "the temporary address never came";
+  cli.Signal(SIGTERM);
+  const clitest::CliRun run = cli.Wait(std::chrono::seconds(10));
+  EXPECT_EQ(run.status, 143) << run.err;
+  EXPECT_EQ(ComputerState(), before_);
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(run.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0]["line"], 2);
+  EXPECT_EQ(lines[0]["ok"], true);
+  EXPECT_EQ(lines[1]["line"], 3);
+  EXPECT_EQ(lines[1]["port"], "enet:10.1.2.48");
+  EXPECT_EQ(lines[1]["ok"], false);
+  EXPECT_EQ(lines[1]["message"], "Interrupted.: SIGTERM");
+  EXPECT_EQ(lines[1]["signal"], "SIGTERM");
+  ASSERT_EQ(lines[1]["steps"].size(), 1u);
+  EXPECT_EQ(lines[1]["steps"][0]["command"], "set-ip");
+  EXPECT_EQ(lines[1]["steps"][0]["exit"], 143);
+  EXPECT_EQ(Took(3), "1B401B700032C8");
 }
 
 }  // namespace

@@ -192,7 +192,8 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
                       .out = &out,
                       .err = &err,
                       .batchLine = row.line,
-                      .batchPort = row.port});
+                      .batchPort = row.port,
+                      .batchStepsDone = steps});
       }
       const Result result = Run(job, quiet);
       {

@@ -211,7 +211,8 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
                   .out = &out,
                   .err = &err,
                   .batchLine = 0,
-                  .batchPort = ""});
+                  .batchPort = "",
+                  .batchStepsDone = nlohmann::json::array()});
   }
   if (job.verb == Verb::Status && job.watch) {
     const int exit = Watch(job, options, json).exit;

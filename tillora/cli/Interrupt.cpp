@@ -69,9 +69,15 @@ void SayInterrupted(int sig) {
     nlohmann::json j = ToJson(r);
     j["signal"] = SignalName(sig);
     if (now->batchLine != 0) {
-      const std::string message = LineOf(r.told.back());
-      j = {{"line", now->batchLine}, {"port", now->batchPort},    {"ok", false},
-           {"message", message},     {"signal", SignalName(sig)}, {"steps", {j}}};
+      // The row's own object, as the batch writes one per row, with the interrupted step last.
+      nlohmann::json steps = now->batchStepsDone;
+      steps.push_back(std::move(j));
+      j = {{"line", now->batchLine},
+           {"port", now->batchPort},
+           {"ok", false},
+           {"message", LineOf(r.told.back())},
+           {"signal", SignalName(sig)},
+           {"steps", std::move(steps)}};
     }
     if (now->out) *now->out << j.dump() << std::endl;
   } else if (now->err) {

@@ -26,6 +26,7 @@ struct Running {
   std::ostream* err = nullptr;
   std::size_t batchLine = 0;  // 0: no batch
   std::string batchPort;
+  nlohmann::json batchStepsDone = nlohmann::json::array();  // the row's steps before this one
 };
 
 // Marks the command as running from now (its elapsed time counts from here); EndCommand marks
