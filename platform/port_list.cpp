@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,31 @@ ListedPort Describe(PortListKind kind, const std::string& name, const fs::path& 
   return port;
 }
 
+// The slaves of the pty multiplexer: majors 136-143 (UNIX98_PTY_SLAVE_MAJOR and the seven after
+// it).
+bool IsPtySlave(const fs::path& node) {
+  struct stat st {};
+  return stat(node.c_str(), &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+         major(st.st_rdev) <= 143;
+}
+
+// The open pseudo-terminals: devpts holds a node for each pty while some program holds it, named
+// by its number, beside ptmx.
+std::vector<std::string> OpenPtys(const fs::path& dev) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dev / "pts", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    if (IsPtySlave(it->path())) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+  return names;
+}
+
 }  // namespace
 
 std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error) {
@@ -73,6 +99,8 @@ std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error) {
                 ReadAttribute((p / "type").string()).value_or("") != "0";
        }))
     ports.push_back(Describe(PortListKind::Serial, name, dev / name));
+  for (const std::string& number : OpenPtys(dev))
+    ports.push_back(Describe(PortListKind::PseudoTerminal, "pts/" + number, dev / "pts" / number));
   for (const std::string& name : ClassMembers("printer", [](const fs::path&) { return true; }))
     ports.push_back(Describe(PortListKind::Parallel, name, dev / name));
   for (const std::string& name : ClassMembers(
@@ -85,6 +113,8 @@ const char* PortListKindName(PortListKind kind) {
   switch (kind) {
     case PortListKind::Serial:
       return "serial";
+    case PortListKind::PseudoTerminal:
+      return "pseudo-terminal";
     case PortListKind::Parallel:
       return "parallel";
     case PortListKind::UsbPrinter:

@@ -9,22 +9,24 @@
 
 namespace platform {
 
-enum class PortListKind { Serial, Parallel, UsbPrinter };
+enum class PortListKind { Serial, PseudoTerminal, Parallel, UsbPrinter };
 
 struct ListedPort {
   PortListKind kind = PortListKind::Serial;
-  std::string name;      // "ttyS0", "ttyUSB0", "lp0"
-  std::string node;      // "/dev/ttyS0", "/dev/usb/lp0"
+  std::string name;      // "ttyS0", "ttyUSB0", "pts/3", "lp0"
+  std::string node;      // "/dev/ttyS0", "/dev/pts/3", "/dev/usb/lp0"
   std::string group;     // owner group of the node ("dialout", "lp"); empty when it has no node
   bool mayOpen = false;  // this process may open the node for writing now
 };
 
-// Serial lines (ttys with a device behind them; no virtual console, no /dev/console, and no pty:
-// a pty is another program's terminal or a virtual printer's end, opened by its path), then
-// parallel printer ports, then USB printer nodes, each in natural order of the names. A class the
-// kernel does not have is no error; nothing (with *error) when sysfs cannot be read at all.
+// Serial lines (ttys with a device behind them; no virtual console, no /dev/console), then the
+// pseudo-terminals open now (<dev>/pts/N; sysfs files none of them, and ptmx is the multiplexer,
+// no line), then parallel printer ports, then USB printer nodes, each in natural order of the
+// names. A class the kernel does not have is no error; nothing (with *error) when sysfs cannot be
+// read at all.
 std::optional<std::vector<ListedPort>> ListPrinterPorts(std::string* error);
 
-const char* PortListKindName(PortListKind kind);  // "serial", "parallel", "usb-printer"
+// "serial", "pseudo-terminal", "parallel", "usb-printer"
+const char* PortListKindName(PortListKind kind);
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // real parts: the status read once and watched (the virtual printer's status port on the private
 // loopback, its answers changed through its control channel), the Bluetooth module commands over
 // the virtual printer's pty, text from standard input, the port listing over a fake sysfs tree.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -75,7 +77,55 @@ TEST(CliStatus, OnceGivesTheSixFlagsAndWatchFollowsEveryChange) {
   watch.Signal(SIGINT);
   const clitest::CliRun ended = watch.Wait(5s);
   EXPECT_EQ(ended.status, 130);
-  EXPECT_EQ(lines().size(), 4u) << "a line without a change";
+  // No line without a change; the last says the watch was interrupted.
+  ASSERT_EQ(lines().size(), 5u) << watch.OutSoFar();
+  EXPECT_EQ(lines()[4]["command"], "status");
+  EXPECT_EQ(lines()[4]["ok"], false);
+  EXPECT_EQ(lines()[4]["message"], "Interrupted.");
+  EXPECT_EQ(lines()[4]["signal"], "SIGINT");
+  EXPECT_EQ(lines()[4]["exit"], 130);
+  EXPECT_GE(lines()[4]["elapsed_ms"].get<std::int64_t>(), lines()[3]["elapsed_ms"]);
+}
+
+// SIGTERM and SIGHUP end a watch as SIGINT does: its last JSON object, or the line on standard
+// error, says so, and the shell sees 128 + the signal.
+TEST(CliStatus, WatchEndedByEachSignalSaysSoLast) {
+  NETNS_OR_SKIP();
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--status", "14000000"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  const struct {
+    int sig;
+    bool json;
+    const char* name;
+  } cases[] = {{SIGTERM, true, "SIGTERM"}, {SIGHUP, true, "SIGHUP"}, {SIGHUP, false, "SIGHUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.json ? " --json" : ""));
+    std::vector<std::string> args = {"--lang",         "en",     "--port",
+                                     "enet:127.0.0.1", "status", "--watch"};
+    if (c.json) args.insert(args.begin(), "--json");
+    clitest::CliProcess watch(args);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (watch.OutSoFar().find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_NE(watch.OutSoFar().find('\n'), std::string::npos) << watch.ErrSoFar();
+    watch.Signal(c.sig);
+    const clitest::CliRun ended = watch.Wait(5s);
+    EXPECT_EQ(ended.status, 128 + c.sig);
+    if (!c.json) {
+      EXPECT_EQ(ended.out,
+                "-Paperless -DrawerOpened -MovePaper -CoverOpened -CutPaper -SystemBusy\n");
+      EXPECT_EQ(ended.err, "Interrupted.: " + std::string(c.name) + "\n");
+      continue;
+    }
+    const std::vector<nlohmann::json> got = JsonLines(ended.out);
+    ASSERT_EQ(got.size(), 2u) << ended.out;
+    EXPECT_TRUE(got[0].contains("flags"));
+    EXPECT_EQ(got[1]["ok"], false);
+    EXPECT_EQ(got[1]["message"], "Interrupted.");
+    EXPECT_EQ(got[1]["signal"], c.name);
+    EXPECT_EQ(got[1]["exit"], 128 + c.sig);
+  }
 }
 
 TEST(CliStatus, APrinterThatCannotBeReachedIsTheMonitorsFailureWithTheReason) {
@@ -166,17 +216,72 @@ TEST(CliPorts, OnlySerialLinesWithADevicePrinterPortsAndUsbPrinters) {
   fs::create_symlink(parallel.slavePath, tree.dev() / "lp0");
   tree.SetCharDeviceClass(parallel.slavePath, "printer", "lp0");
 
+  // The open pseudo-terminals as devpts holds them, beside its multiplexer and a file that is no
+  // terminal at all.
+  const testpty::PtyPair pty2 = testpty::OpenPty(), pty10 = testpty::OpenPty();
+  ASSERT_TRUE(pty2.master.valid() && pty10.master.valid());
+  fs::create_directories(tree.dev() / "pts");
+  fs::create_symlink(pty10.slavePath, tree.dev() / "pts/10");
+  fs::create_symlink(pty2.slavePath, tree.dev() / "pts/2");
+  fs::create_symlink("/dev/ptmx", tree.dev() / "pts/ptmx");
+  testfs::WriteFile(tree.dev() / "pts/5", "not a terminal");
+
   std::string out;
   ASSERT_EQ(Cli({"--json", "ports"}, out), 0);
   const nlohmann::json data = nlohmann::json::parse(out)["data"];
-  ASSERT_EQ(data.size(), 3u) << data.dump();
+  ASSERT_EQ(data.size(), 5u) << data.dump();
   EXPECT_EQ(data[0]["port"], "com:COM1");
   EXPECT_EQ(data[0]["node"], (tree.dev() / "ttyS0").string());
-  EXPECT_EQ(data[1]["port"], "lpt:LPT1");
-  EXPECT_EQ(data[2]["port"], "usb");
-  EXPECT_EQ(data[2]["node"], (tree.dev() / "usb/lp0").string());
+  EXPECT_EQ(data[1]["kind"], "pty");
+  EXPECT_EQ(data[1]["port"], "com:" + (tree.dev() / "pts/2").string());
+  EXPECT_EQ(data[2]["kind"], "pty");
+  EXPECT_EQ(data[2]["node"], (tree.dev() / "pts/10").string());
+  EXPECT_EQ(data[3]["port"], "lpt:LPT1");
+  EXPECT_EQ(data[4]["port"], "usb");
+  EXPECT_EQ(data[4]["node"], (tree.dev() / "usb/lp0").string());
   EXPECT_FALSE(data[0]["group"].get<std::string>().empty());
   EXPECT_EQ(data[0]["may_open"], true);
+  struct stat st {};
+  ASSERT_EQ(stat(pty2.slavePath.c_str(), &st), 0);
+  const group* owner = getgrgid(st.st_gid);
+  EXPECT_EQ(data[1]["group"], owner ? owner->gr_name : std::to_string(st.st_gid));
+
+  ASSERT_EQ(Cli({"--lang", "en", "ports"}, out), 0);
+  EXPECT_NE(
+      out.find("com:" + (tree.dev() / "pts/2").string() + "\t" + (tree.dev() / "pts/2").string() +
+               "\tgroup " + data[1]["group"].get<std::string>() + "\tpseudo-terminal\n"),
+      std::string::npos)
+      << out;
+}
+
+// The computer's own devpts: a pty this test opens is listed by its node while it is open, and
+// gone once closed; ptmx never is.
+TEST(CliPorts, ThisComputersOpenPseudoTerminals) {
+  testpty::PtyPair pty = testpty::OpenPty();
+  ASSERT_TRUE(pty.master.valid());
+  const std::string node = pty.slavePath;
+  const auto listed = [&] {
+    const clitest::CliRun run = RunCli({"--json", "ports"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<nlohmann::json> mine;
+    const nlohmann::json all = nlohmann::json::parse(run.out);
+    for (const nlohmann::json& e : all["data"]) {
+      EXPECT_NE(e["node"], "/dev/pts/ptmx");
+      if (e["node"] == node) mine.push_back(e);
+    }
+    return mine;
+  };
+  const std::vector<nlohmann::json> open = listed();
+  ASSERT_EQ(open.size(), 1u) << node;
+  EXPECT_EQ(open[0]["kind"], "pty");
+  EXPECT_EQ(open[0]["port"], "com:" + node);
+  struct stat st {};
+  ASSERT_EQ(stat(node.c_str(), &st), 0);
+  const group* owner = getgrgid(st.st_gid);
+  EXPECT_EQ(open[0]["group"], owner ? owner->gr_name : std::to_string(st.st_gid));
+  EXPECT_EQ(open[0]["may_open"], true);
+  pty.master.reset();
+  EXPECT_TRUE(listed().empty()) << "a closed pty is no port";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -180,22 +181,53 @@ TEST_F(CliNetConfig, WithTheHelperTheResetWorksWithoutTheRight) {
 }
 
 // Ended by SIGINT, SIGTERM or SIGHUP while it holds the temporary address next to a printer that
-// does not answer: the address is given back at once and the shell sees 128 + the signal.
+// does not answer: the address is given back at once, the command is told as interrupted (with
+// --json as its one object), and the shell sees 128 + the signal.
 TEST_F(CliNetConfig, EachEndingSignalGivesTheTemporaryAddressBack) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    clitest::CliProcess cli({"--model", "RIR", "set-ip", "10.1.2.44", "--printer", "192.168.5.7"});
+  const struct {
+    int sig;
+    bool json;
+  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGTERM, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.json ? " --json" : ""));
+    std::vector<std::string> args = {"--lang", "en",        "--model",   "RIR",
+                                     "set-ip", "10.1.2.44", "--printer", "192.168.5.7"};
+    if (c.json) args.insert(args.begin(), "--json");
+    clitest::CliProcess cli(args);
     ASSERT_TRUE(cli.started());
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto began = std::chrono::steady_clock::now();
+    const auto until = began + 5s;
     while (!HasAddress("192.168.5.8") && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(HasAddress("192.168.5.8")) << "the temporary address never came";
-    cli.Signal(sig);
+    std::this_thread::sleep_for(50ms);  // well inside the reset's waits
+    cli.Signal(c.sig);
     const auto start = std::chrono::steady_clock::now();
     const clitest::CliRun run = cli.Wait(10s);
-    EXPECT_EQ(run.status, 128 + sig);
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - began)
+                         .count();
+    EXPECT_EQ(run.status, 128 + c.sig);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_EQ(ComputerState(), before_);
+    const std::string name = c.sig == SIGINT ? "SIGINT" : c.sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    if (!c.json) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "Interrupted.: " + name + "\n");
+      continue;
+    }
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["command"], "set-ip");
+    EXPECT_EQ(j["ok"], false);
+    EXPECT_EQ(j["exit"], 128 + c.sig);
+    EXPECT_EQ(j["message"], "Interrupted.");
+    EXPECT_EQ(j["reason"], name);
+    EXPECT_EQ(j["signal"], name);
+    EXPECT_FALSE(j.contains("address")) << "the printer was not re-addressed";
+    EXPECT_GE(j["elapsed_ms"].get<std::int64_t>(), 50);
+    EXPECT_LE(j["elapsed_ms"].get<std::int64_t>(), ran);
   }
 }
 

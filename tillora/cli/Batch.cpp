@@ -9,6 +9,7 @@
 
 #include "tillora/cli/CliMessages.h"
 #include "tillora/cli/Csv.h"
+#include "tillora/cli/Interrupt.h"
 #include "tillora/cli/Run.h"
 
 namespace tillora::cli {
@@ -180,10 +181,25 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
       end.ok = false;
       end.message = OneLine(row.problem);
     } else {
+      std::lock_guard<std::mutex> lock(OutputLock());
       err << "[" << (r + 1) << "/" << plan.rows.size() << "] " << row.port << " ..." << std::endl;
     }
     for (const Job& job : row.jobs) {
+      {
+        std::lock_guard<std::mutex> lock(OutputLock());
+        BeginCommand({.verb = job.verb,
+                      .json = json,
+                      .out = &out,
+                      .err = &err,
+                      .batchLine = row.line,
+                      .batchPort = row.port,
+                      .batchStepsDone = steps});
+      }
       const Result result = Run(job, quiet);
+      {
+        std::lock_guard<std::mutex> lock(OutputLock());
+        EndCommand();
+      }
       const nlohmann::json j = ToJson(result);
       steps.push_back(j);
       end.message = j["reason"].get<std::string>().empty()
@@ -195,6 +211,7 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
         break;
       }
     }
+    std::lock_guard<std::mutex> lock(OutputLock());
     err << "[" << (r + 1) << "/" << plan.rows.size() << "] " << row.port << " "
         << (end.ok ? "done" : "failed") << (end.message.empty() ? "" : ": " + end.message)
         << std::endl;

@@ -15,6 +15,7 @@
 
 #include "tillora/cli/Batch.h"
 #include "tillora/cli/CliMessages.h"
+#include "tillora/cli/Interrupt.h"
 #include "tillora/cli/Job.h"
 #include "tillora/cli/Run.h"
 #include "tillora/resources/InterfaceLanguage.h"
@@ -203,8 +204,26 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
     return BadInput(input.verb, p->message, json, out, err);
 
   const RunOptions options{.printAsTold = !json, .out = &out, .err = &err};
-  if (job.verb == Verb::Status && job.watch) return Watch(job, options, json).exit;
+  {
+    std::lock_guard<std::mutex> lock(OutputLock());
+    BeginCommand({.verb = job.verb,
+                  .json = json,
+                  .out = &out,
+                  .err = &err,
+                  .batchLine = 0,
+                  .batchPort = "",
+                  .batchStepsDone = nlohmann::json::array()});
+  }
+  if (job.verb == Verb::Status && job.watch) {
+    const int exit = Watch(job, options, json).exit;
+    std::lock_guard<std::mutex> lock(OutputLock());
+    EndCommand();
+    return exit;
+  }
   const Result result = Run(job, options);
+  // Once the result is being written, a signal has nothing more to say about the command.
+  std::lock_guard<std::mutex> lock(OutputLock());
+  EndCommand();
   if (json) out << ToJson(result).dump() << std::endl;
   return result.exit;
 }

@@ -38,6 +38,11 @@ std::optional<std::vector<PortEntry>> ListPorts(std::string* error) {
         e.port = n ? "com:COM" + std::to_string(*n + 1) : "com:" + p.node;
         break;
       }
+      case platform::PortListKind::PseudoTerminal:
+        // Opened as a serial line by its path: a virtual printer's end, or another program's.
+        e.kind = "pty";
+        e.port = "com:" + p.node;
+        break;
       case platform::PortListKind::Parallel: {
         const auto n = NumberAfter(p.name, "lp");
         e.kind = "lpt";

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "quellin/procedures/ModuleProcedures.h"
 #include "tillora/cli/CliMessages.h"
+#include "tillora/cli/Interrupt.h"
 #include "tillora/cli/Ports.h"
 #include "tillora/commands/Commands.h"
 #include "tillora/hostnet/HostAdapter.h"
@@ -29,6 +30,7 @@ class Teller {
   void Say(bool failure, const std::string& text, const std::string& reason) {
     Told told{.failure = failure, .text = OneLine(text), .reason = reason};
     if (options_.printAsTold) {
+      std::lock_guard<std::mutex> lock(OutputLock());
       std::ostream* to = failure ? options_.err : options_.out;
       if (to) *to << LineOf(told) << std::endl;
     }
@@ -238,6 +240,7 @@ Result Run(const Job& job, const RunOptions& options) {
         for (const auto& e : result.data)
           *options.out << e["port"].get<std::string>() << "\t" << e["node"].get<std::string>()
                        << "\tgroup " << e["group"].get<std::string>()
+                       << (e["kind"] == "pty" ? "\tpseudo-terminal" : "")
                        << (e["may_open"].get<bool>() ? "" : "\t(not for this user)") << std::endl;
       }
       break;

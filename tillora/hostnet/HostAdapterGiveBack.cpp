@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@ std::vector<Held>& Records() {
   return records;
 }
 bool g_accepting = true;
+std::atomic<void (*)(int)> g_beforeEnding{nullptr};
 
 bool Same(const Held& a, const Held& b) {
   return a.ifindex == b.ifindex && a.address == b.address && a.prefixLength == b.prefixLength;
@@ -57,6 +59,8 @@ sigset_t EndingSignals() {
     }
   }
   Records().clear();
+  // The front-end has its say with the computer already as it was.
+  if (void (*last)(int) = g_beforeEnding.load()) last(sig);
   // End as the signal's default would have: the parent sees which signal it was.
   signal(sig, SIG_DFL);
   sigset_t one;
@@ -86,6 +90,10 @@ void Forget(const Held& held) {
   auto& r = Records();
   r.erase(std::remove_if(r.begin(), r.end(), [&](const Held& h) { return Same(h, held); }),
           r.end());
+}
+
+void SetBeforeEnding(void (*beforeEnding)(int signal)) {
+  g_beforeEnding.store(beforeEnding);
 }
 
 bool StartGiveBackOnSignals(std::string* error) {

@@ -30,6 +30,11 @@ bool Accepting();
 void Record(const Held& held);
 void Forget(const Held& held);
 
+// Called on the signal thread once every recorded address is given back, right before the process
+// ends by the signal (its number is passed): a front-end's last words, such as the command line's
+// JSON object for the interrupted command. It must add no address.
+void SetBeforeEnding(void (*beforeEnding)(int signal));
+
 // Blocks the three signals in the calling thread, which every thread started later inherits, and
 // starts the thread that takes them. Call first thing in main(), before any other thread exists.
 // On a signal it gives back every recorded address and then ends the process by that signal.
