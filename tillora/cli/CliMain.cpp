@@ -53,6 +53,18 @@ bool ReadAll(const std::string& path, std::istream& stdinStream, std::string& te
   return true;
 }
 
+// The commands that make a host adapter: only these can leave a temporary address to give back.
+bool MayAddAddresses(Verb verb) {
+  return verb == Verb::ConnectTest || verb == Verb::SetIp || verb == Verb::SetId;
+}
+
+bool Prepare(BeforeAddressWork beforeAddressWork, std::ostream& err) {
+  std::string why;
+  if (!beforeAddressWork || beforeAddressWork(&why)) return true;
+  err << why << std::endl;
+  return false;
+}
+
 int BadInput(Verb verb, const std::string& message, bool json, std::ostream& out,
              std::ostream& err) {
   if (json) {
@@ -70,7 +82,7 @@ int BadInput(Verb verb, const std::string& message, bool json, std::ostream& out
 }  // namespace
 
 int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, BeforeAddressWork beforeAddressWork) {
   std::string why;
 
   CLI::App app{
@@ -191,6 +203,7 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
       err << Text(cli::msg::kBatchNothingSent) << std::endl;
       return kExitBadInput;
     }
+    if (!Prepare(beforeAddressWork, err)) return kExitFailed;
     return RunBatch(plan, json, out, err);
   }
 
@@ -202,6 +215,7 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
   if (const std::optional<Problem> p = Check(input, job))
     return BadInput(input.verb, p->message, json, out, err);
 
+  if (MayAddAddresses(job.verb) && !Prepare(beforeAddressWork, err)) return kExitFailed;
   const RunOptions options{.printAsTold = !json, .out = &out, .err = &err};
   if (job.verb == Verb::Status && job.watch) return Watch(job, options, json).exit;
   const Result result = Run(job, options);
