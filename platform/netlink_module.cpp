@@ -1,6 +1,6 @@
 // The netlink module: every call into the netlink library, behind the table of netlink_ops.h.
-// Built without exceptions and run-time type information and with nothing of the C++ library
-// that needs its run-time part, so that the module needs only the netlink libraries and libc.
+// Built without exceptions and with nothing of the C++ library that needs its run-time part, so
+// that the module needs only the netlink libraries and libc.
 #include <linux/neighbour.h>
 #include <net/if.h>
 #include <netlink/addr.h>
