@@ -66,7 +66,7 @@ install:
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
 	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r -d '\n' rm -fv
-	@sed -n 's#^\(.*/\(doc\|libexec\)/tillora\)/[^/]*$$#$(DESTDIR)\1#p' $(BUILD)/install_manifest.txt | sort -u | \
+	@sed -n 's#^\(.*/\(doc\|libexec\|lib\|lib/[^/]*\)/tillora\)/[^/]*$$#$(DESTDIR)\1#p' $(BUILD)/install_manifest.txt | sort -u | \
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty
 
 # The package installs under /usr: configured for that prefix (the programs find their helper

@@ -1,6 +1,9 @@
 // The computer's IPv4 side through rtnetlink: links, addresses and the neighbour (ARP) table.
 // Every call reports a failure as false plus the library's own words for it; nothing throws.
 // Changing anything needs CAP_NET_ADMIN in the caller's network namespace.
+//
+// The netlink library is reached through the program's netlink module (netlink_module.h), open
+// while some Netlink lives: a program holds the library only while it works on the network.
 #pragma once
 
 #include <array>
@@ -9,9 +12,12 @@
 #include <string>
 #include <vector>
 
-struct nl_sock;
+struct tn_sock;
+struct tillora_netlink_ops;
 
 namespace platform {
+
+class NetlinkModule;
 
 // Four address bytes as they go on the wire: 192.168.1.2 is {192, 168, 1, 2}.
 using Ipv4Bytes = std::array<std::uint8_t, 4>;
@@ -59,7 +65,8 @@ class Netlink {
   Netlink(const Netlink&) = delete;
   Netlink& operator=(const Netlink&) = delete;
 
-  // False when the socket could not be opened; openError() then says why.
+  // False when the netlink module could not be opened or the socket could not be opened;
+  // openError() then says why, and every call fails with those words.
   bool ok() const { return sock_ != nullptr; }
   const std::string& openError() const { return openError_; }
 
@@ -86,10 +93,13 @@ class Netlink {
   bool FlushIpv4Neighbours(int ifindex, std::string* error) const;
 
  private:
-  struct SockDeleter {
-    void operator()(nl_sock* sock) const;
+  struct SockCloser {
+    const tillora_netlink_ops* ops;
+    void operator()(tn_sock* sock) const;
   };
-  std::unique_ptr<nl_sock, SockDeleter> sock_;
+  // Declared before the socket: the module is let go only after the socket is closed.
+  std::shared_ptr<const NetlinkModule> module_;
+  std::unique_ptr<tn_sock, SockCloser> sock_;
   std::string openError_;
   std::string sysClassNet_;
 };

@@ -2,11 +2,13 @@
 # Installs the build into a staging DESTDIR and checks the tree: exactly the expected files, the
 # programs runnable, icons of the size their folder says, and the desktop entries, AppStream files
 # and manual pages valid.
-#   install_tree.sh BUILD_DIR WITH_HELPER(0|1) SHIPPED(0|1)
+#   install_tree.sh BUILD_DIR WITH_HELPER(0|1) SHIPPED(0|1) MODULE
+# MODULE: the netlink module's path under the prefix (lib/tillora/libtillora-netlink.so).
 set -euo pipefail
 build=$1
 with_helper=$2
-shipped=${3:-1}
+shipped=$3
+module=$4
 stage=$(mktemp -d "${TMPDIR:-/tmp}/tillora-install.$$.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -24,13 +26,14 @@ expected=(
   share/metainfo/org.tillora.Tillora.metainfo.xml share/metainfo/org.tillora.Quellin.metainfo.xml
   share/man/man1/tillora.1.gz share/man/man1/quellin.1.gz share/man/man1/tillora-cli.1.gz
   share/doc/tillora/copyright share/doc/tillora/changelog.gz
+  "$module"
 )
 sizes=(16 22 24 32 48 64 128 256)
 # No path of the tree the programs were built in, and no other install prefix, is compiled into
 # an installed program: the program finds its helper from its own place.
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 build_dir=$(cd "$build" && pwd -P)
-programs=(bin/tillora bin/quellin)
+programs=(bin/tillora bin/quellin bin/tillora-cli "$module")
 [ "$with_helper" = 1 ] && programs+=(libexec/tillora/tillora-net-helper)
 if [ "$shipped" = 1 ]; then
   for p in "${programs[@]}"; do
@@ -99,6 +102,23 @@ if [ "$with_helper" = 1 ]; then
     fail "the helper links libnl"
   fi
 fi
+
+# Only the netlink module links the netlink libraries; the programs open it while they work on
+# the network, from their own place: the staged command line opens the staged module.
+for p in bin/tillora bin/quellin bin/tillora-cli; do
+  readelf -d "$root/$p" | grep -q NEEDED || fail "readelf shows no NEEDED of $p"
+  if readelf -d "$root/$p" | grep NEEDED | grep -i libnl >&2; then fail "$p links libnl"; fi
+done
+f="$root/$module"
+[ -f "$f" ] && [ ! -x "$f" ] || fail "$module is missing or executable"
+readelf -d "$f" | grep NEEDED | grep -q 'libnl-route-3' || fail "$module does not link libnl-route-3"
+[ "$(nm -D --defined-only "$f" | awk '{print $3}')" = tillora_netlink_module_ops ] ||
+  fail "$module exports more or other than its table: $(nm -D --defined-only "$f")"
+loaded=$(LD_DEBUG=files "$root/bin/tillora-cli" host 2>&1 >/dev/null) || fail "tillora-cli host: $loaded"
+grep -q "file=$root/$module \[0\];  dynamically loaded by" <<<"$loaded" ||
+  fail "the staged tillora-cli did not open the staged module: $(grep 'file=' <<<"$loaded")"
+grep -q "file=libnl-route-3.so.200 \[0\];  needed by $root/$module" <<<"$loaded" ||
+  fail "libnl came in other than through the module: $(grep 'file=' <<<"$loaded")"
 
 for s in "${sizes[@]}"; do
   for id in org.tillora.Tillora org.tillora.Quellin; do

@@ -4,11 +4,13 @@
 # computer's own, whose changes land in a scratch folder and vanish with the namespace. Then the
 # IP reset runs there end to end as another user, through the packaged command line and helper
 # (tests/e2e/installed_package_test.cpp), and the package is purged again.
-#   installed_package.sh BUILD_DIR VERSION TEST_PROGRAM
+#   installed_package.sh BUILD_DIR VERSION TEST_PROGRAM MODULE
+# MODULE: the installed path of the netlink module.
 set -euo pipefail
 build=$1
 version=$2
 program=$3
+module=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() {
   [ "${CI:-}" = true ] && fail "$*"
@@ -46,6 +48,15 @@ readelf -d "$helper" | grep -q NEEDED || fail "readelf shows no NEEDED of $helpe
 readelf -d "$helper" | grep NEEDED | grep -i libnl >&2 && fail "the installed helper needs libnl"
 ldd "$helper" >"$work/ldd.log" 2>&1 || { cat "$work/ldd.log" >&2; fail "ldd $helper"; }
 grep -Ei 'libnl|libQt|not found' "$work/ldd.log" >&2 && fail "the installed helper loads these"
+# The programs hold the netlink libraries only while they work on the network, through the module.
+for p in /usr/bin/tillora /usr/bin/tillora-cli; do
+  readelf -d "$p" | grep NEEDED | grep -i libnl >&2 && fail "$p needs libnl"
+  ldd "$p" >"$work/ldd.log" 2>&1 || { cat "$work/ldd.log" >&2; fail "ldd $p"; }
+  grep -Ei 'libnl|not found' "$work/ldd.log" >&2 && fail "$p loads these at start"
+done
+ldd "$module" >"$work/ldd.log" 2>&1 || { cat "$work/ldd.log" >&2; fail "ldd $module"; }
+grep -q 'libnl-route-3' "$work/ldd.log" || fail "the installed module does not load libnl-route-3"
+grep 'not found' "$work/ldd.log" >&2 && fail "the installed module lacks these"
 
 "$program" || fail "the installed package"
 
@@ -53,6 +64,7 @@ DEBIAN_FRONTEND=noninteractive dpkg --purge tillora >"$work/purge.log" 2>&1 ||
   { cat "$work/purge.log" >&2; fail "dpkg --purge"; }
 getent group tillora >/dev/null && fail "the group tillora stays after purge"
 [ ! -e /usr/libexec/tillora ] || fail "/usr/libexec/tillora stays after purge"
+[ ! -e "$(dirname "$module")" ] || fail "$(dirname "$module") stays after purge"
 # A group tillora made for people: the installation stops before the helper gets any right, and
 # goes on once the group is gone.
 addgroup --quiet --gid 1500 tillora

@@ -2,12 +2,14 @@
 # Builds the Debian package from the build tree and checks it with dpkg-deb: its fields and
 # dependencies, every file and its owner, stripped programs, and maintainer scripts that give the
 # network helper its group, mode and capability (and skip cleanly when it is absent).
-#   package_contents.sh BUILD_DIR WITH_HELPER(0|1) VERSION LINTIAN(0|1)
+#   package_contents.sh BUILD_DIR WITH_HELPER(0|1) VERSION LINTIAN(0|1) MODULE
+# MODULE: the installed path of the netlink module (/usr/lib/.../tillora/libtillora-netlink.so).
 set -euo pipefail
 build=$1
 with_helper=$2
 version=$3
 run_lintian=$4
+module=${5#/}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tillora-package.$$.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -34,6 +36,7 @@ expected=(
   usr/share/metainfo/org.tillora.Tillora.metainfo.xml usr/share/metainfo/org.tillora.Quellin.metainfo.xml
   usr/share/man/man1/tillora.1.gz usr/share/man/man1/quellin.1.gz usr/share/man/man1/tillora-cli.1.gz
   usr/share/doc/tillora/copyright usr/share/doc/tillora/changelog.gz
+  "$module"
 )
 for s in 16 22 24 32 48 64 128 256; do
   for id in org.tillora.Tillora org.tillora.Quellin; do
@@ -48,9 +51,11 @@ diff <(printf '%s\n' "${expected[@]}" | sort) \
 awk '$2 != "root/root" {print; bad=1} END {exit bad}' "$work/contents" || fail "files not owned by root"
 
 dpkg-deb -x "$deb" "$work/root"
-for p in usr/bin/tillora usr/bin/quellin usr/bin/tillora-cli; do
+for p in usr/bin/tillora usr/bin/quellin usr/bin/tillora-cli "$module"; do
   file -b "$work/root/$p" | grep -q ', stripped' || fail "$p is not stripped"
 done
+[ "$(awk -v m="./$module" '$6 == m {print $1}' "$work/contents")" = "-rw-r--r--" ] ||
+  fail "$module is not mode 644 in the package"
 # The packaged programs carry no path of the build tree and no other prefix than the package's.
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 build_dir=$(cd "$build" && pwd -P)

@@ -54,6 +54,13 @@ bool ReadAll(const std::string& path, std::istream& stdinStream, std::string& te
   return true;
 }
 
+bool Prepare(BeforeWork beforeWork, std::ostream& err) {
+  std::string why;
+  if (!beforeWork || beforeWork(&why)) return true;
+  err << why << std::endl;
+  return false;
+}
+
 int BadInput(Verb verb, const std::string& message, bool json, std::ostream& out,
              std::ostream& err) {
   if (json) {
@@ -71,7 +78,7 @@ int BadInput(Verb verb, const std::string& message, bool json, std::ostream& out
 }  // namespace
 
 int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, BeforeWork beforeWork) {
   std::string why;
 
   CLI::App app{
@@ -192,6 +199,7 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
       err << Text(cli::msg::kBatchNothingSent) << std::endl;
       return kExitBadInput;
     }
+    if (!Prepare(beforeWork, err)) return kExitFailed;
     return RunBatch(plan, json, out, err);
   }
 
@@ -203,6 +211,7 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
   if (const std::optional<Problem> p = Check(input, job))
     return BadInput(input.verb, p->message, json, out, err);
 
+  if (!Prepare(beforeWork, err)) return kExitFailed;
   const RunOptions options{.printAsTold = !json, .out = &out, .err = &err};
   {
     std::lock_guard<std::mutex> lock(OutputLock());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,11 +44,14 @@ sigset_t EndingSignals() {
   Lock().lock();
   g_accepting = false;
   {
-    platform::Netlink nl;
+    // Opened only when an address was added directly: ending a program that added none loads
+    // nothing.
+    std::optional<platform::Netlink> nl;
     for (const Held& h : Records()) {
       if (h.helper.empty()) {
-        nl.DeleteIpv4Address(h.ifindex, h.address, h.prefixLength,
-                             hostadapter::TemporaryLabel(h.ifname, getpid()), nullptr);
+        if (!nl) nl.emplace();
+        nl->DeleteIpv4Address(h.ifindex, h.address, h.prefixLength,
+                              hostadapter::TemporaryLabel(h.ifname, getpid()), nullptr);
       } else {
         const auto& a = h.address;
         platform::NetHelperClient(h.helper).Run(
