@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "tests/support/sim_process.h"
@@ -38,6 +40,18 @@ double RunMs(std::vector<std::string> argv, const std::string& inputPath = "/dev
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
 }
 
+// The program as an installer leaves it: its bytes written into a new file. A program fresh from
+// the linker starts measurably slower (0.3-0.4 ms here for the command line) although its bytes
+// are the same; nobody runs that file but the build.
+bool CopyAsInstalled(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!in || !out) return false;
+  out << in.rdbuf();
+  out.close();
+  return out.good() && chmod(to.c_str(), 0755) == 0;
+}
+
 }  // namespace
 
 std::vector<Row> MeasureCli(const char* cliPath, const char* floorPath, bool quick) {
@@ -47,12 +61,19 @@ std::vector<Row> MeasureCli(const char* cliPath, const char* floorPath, bool qui
     rows.push_back(Missing("tillora-cli cut", "virtual printer: " + sim.failure()));
     return rows;
   }
+  // Both programs copied the same way, so that neither is run as the linker wrote it.
+  const std::string cliCopy = sim.dir() + "/tillora-cli";
+  const std::string floorCopy = sim.dir() + "/cut-floor";
+  if (!CopyAsInstalled(cliPath, cliCopy) || !CopyAsInstalled(floorPath, floorCopy)) {
+    rows.push_back(Missing("tillora-cli cut", "cannot copy the programs to " + sim.dir()));
+    return rows;
+  }
   const int runs = quick ? 10 : 40;
   std::vector<double> cli, floor;
   for (int i = 0; i < runs; ++i) {
     // Interleaved, so that a slow moment of the machine hits both.
-    const double c = RunMs({cliPath, "--port", "enet:127.0.0.1", "--model", "RIR80", "cut"});
-    const double f = RunMs({floorPath, "127.0.0.1"});
+    const double c = RunMs({cliCopy, "--port", "enet:127.0.0.1", "--model", "RIR80", "cut"});
+    const double f = RunMs({floorCopy, "127.0.0.1"});
     if (c < 0 || f < 0) {
       rows.push_back(Missing("tillora-cli cut", "a run failed"));
       return rows;

@@ -5,6 +5,7 @@
 #include "tillora/cli/CliMain.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tillora/cli/Batch.h"
 #include "tillora/cli/CliMessages.h"
@@ -53,6 +55,11 @@ bool ReadAll(const std::string& path, std::istream& stdinStream, std::string& te
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
+
+// Every command of the line, in the order the help lists them.
+constexpr const char* kCommandNames[] = {
+    "print",  "cut",    "drawer", "barcode", "test-page", "drawer-mode", "status", "connect-test",
+    "set-ip", "set-id", "host",   "ports",   "bt-name",   "bt-password", "bt-ask", "batch"};
 
 bool Prepare(BeforeWork beforeWork, std::ostream& err) {
   std::string why;
@@ -105,65 +112,101 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
     sub->callback([&input, verb] { input.verb = verb; });
     return sub;
   };
+  // Making a command's parser costs more than a cut itself: only the commands whose names are on
+  // the line are made, unless help is asked for or no name is there (then every command is made,
+  // for the list of commands and the parser's own error). A command absent from the line cannot
+  // take part in the parse, so what is parsed and every text said stay the same.
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+  const auto onLine = [&words](const char* name) {
+    return std::find(words.begin(), words.end(), name) != words.end();
+  };
+  const bool everyCommand =
+      onLine("-h") || onLine("--help") ||
+      std::none_of(std::begin(kCommandNames), std::end(kCommandNames), onLine);
+  const auto wanted = [&](const char* name) { return everyCommand || onLine(name); };
 
-  auto* print =
-      verbOf(app.add_subcommand("print", "print a text (- reads standard input)"), Verb::Print);
-  print->add_option("text", input.text, "the text, or - for standard input")->required();
-  print->add_flag("--hex", input.hex, "the text is hexadecimal bytes (\"1B 40 0A\")");
-  print->add_option("--repeat", input.repeat, "how often (1-65565)");
-  verbOf(app.add_subcommand("cut", "cut the paper"), Verb::Cut);
-  verbOf(app.add_subcommand("drawer", "open the cash drawer"), Verb::Drawer);
-  auto* barcode =
-      verbOf(app.add_subcommand("barcode", "print a barcode with its text line"), Verb::Barcode);
-  barcode
-      ->add_option("symbology", input.symbology,
-                   "UPC_A, EAN13, EAN8, CODE39, ITF, CODABAR, CODE128")
-      ->required();
-  barcode
-      ->add_option("data", input.data,
-                   "one token per byte, as in the window's content box (\"4 7 1 0 1 2 3\")")
-      ->required();
-  barcode->add_flag("--hex", input.hex, "the tokens are hexadecimal");
-  barcode->add_option("--height", input.height, "bar height in dots (0-255), sent first");
-  verbOf(app.add_subcommand("test-page", "print the Traditional Chinese test page"),
-         Verb::TestPage);
-  auto* mode =
-      verbOf(app.add_subcommand("drawer-mode", "set the drawer/buzzer mode"), Verb::DrawerMode);
-  mode->add_option("mode", input.mode, "0 default, 1 ring-paperless, 2 ring-print-paperless")
-      ->required();
-  auto* status = verbOf(app.add_subcommand("status", "read the six status flags"), Verb::Status);
-  status->add_option("--printer", input.printer, "the printer's address (else that of --port)");
-  status->add_flag("--watch", input.watch, "print every change until interrupted");
-  auto* connect = verbOf(app.add_subcommand("connect-test", "test the connection to the printer"),
-                         Verb::ConnectTest);
-  connect->add_option("--printer", input.printer, "the printer's address (else that of --port)");
-  auto* setIp =
-      verbOf(app.add_subcommand("set-ip", "give the printer a new IP address"), Verb::SetIp);
-  setIp->add_option("new-address", input.newAddress, "the new address")->required();
-  setIp->add_option("--printer", input.printer,
-                    "the printer's address now (none: seek it at its factory default address)");
-  auto* setId =
-      verbOf(app.add_subcommand("set-id", "give the printer a new Ethernet ID"), Verb::SetId);
-  setId->add_option("id", input.id, "XX:XX:XX:XX, the last four bytes")->required();
-  setId->add_option("--printer", input.printer, "the printer's address (else that of --port)");
-  verbOf(app.add_subcommand("host", "the computer's adapter and address"), Verb::Host);
-  verbOf(app.add_subcommand("ports", "the serial, parallel and USB printer ports here"),
-         Verb::Ports);
-  auto* btName =
-      verbOf(app.add_subcommand("bt-name", "set the Bluetooth module's name"), Verb::BtName);
-  btName->add_option("name", input.text)->required();
-  auto* btPassword =
-      verbOf(app.add_subcommand("bt-password", "set the Bluetooth module's pairing password"),
-             Verb::BtPassword);
-  btPassword->add_option("pin", input.text)->required();
-  verbOf(app.add_subcommand("bt-ask", "ask the Bluetooth module for its pairing password"),
-         Verb::BtAsk);
+  if (wanted("print")) {
+    auto* print =
+        verbOf(app.add_subcommand("print", "print a text (- reads standard input)"), Verb::Print);
+    print->add_option("text", input.text, "the text, or - for standard input")->required();
+    print->add_flag("--hex", input.hex, "the text is hexadecimal bytes (\"1B 40 0A\")");
+    print->add_option("--repeat", input.repeat, "how often (1-65565)");
+  }
+  if (wanted("cut")) verbOf(app.add_subcommand("cut", "cut the paper"), Verb::Cut);
+  if (wanted("drawer")) verbOf(app.add_subcommand("drawer", "open the cash drawer"), Verb::Drawer);
+  if (wanted("barcode")) {
+    auto* barcode =
+        verbOf(app.add_subcommand("barcode", "print a barcode with its text line"), Verb::Barcode);
+    barcode
+        ->add_option("symbology", input.symbology,
+                     "UPC_A, EAN13, EAN8, CODE39, ITF, CODABAR, CODE128")
+        ->required();
+    barcode
+        ->add_option("data", input.data,
+                     "one token per byte, as in the window's content box (\"4 7 1 0 1 2 3\")")
+        ->required();
+    barcode->add_flag("--hex", input.hex, "the tokens are hexadecimal");
+    barcode->add_option("--height", input.height, "bar height in dots (0-255), sent first");
+  }
+  if (wanted("test-page"))
+    verbOf(app.add_subcommand("test-page", "print the Traditional Chinese test page"),
+           Verb::TestPage);
+  if (wanted("drawer-mode")) {
+    auto* mode =
+        verbOf(app.add_subcommand("drawer-mode", "set the drawer/buzzer mode"), Verb::DrawerMode);
+    mode->add_option("mode", input.mode, "0 default, 1 ring-paperless, 2 ring-print-paperless")
+        ->required();
+  }
+  if (wanted("status")) {
+    auto* status = verbOf(app.add_subcommand("status", "read the six status flags"), Verb::Status);
+    status->add_option("--printer", input.printer, "the printer's address (else that of --port)");
+    status->add_flag("--watch", input.watch, "print every change until interrupted");
+  }
+  if (wanted("connect-test")) {
+    auto* connect = verbOf(app.add_subcommand("connect-test", "test the connection to the printer"),
+                           Verb::ConnectTest);
+    connect->add_option("--printer", input.printer, "the printer's address (else that of --port)");
+  }
+  if (wanted("set-ip")) {
+    auto* setIp =
+        verbOf(app.add_subcommand("set-ip", "give the printer a new IP address"), Verb::SetIp);
+    setIp->add_option("new-address", input.newAddress, "the new address")->required();
+    setIp->add_option("--printer", input.printer,
+                      "the printer's address now (none: seek it at its factory default address)");
+  }
+  if (wanted("set-id")) {
+    auto* setId =
+        verbOf(app.add_subcommand("set-id", "give the printer a new Ethernet ID"), Verb::SetId);
+    setId->add_option("id", input.id, "XX:XX:XX:XX, the last four bytes")->required();
+    setId->add_option("--printer", input.printer, "the printer's address (else that of --port)");
+  }
+  if (wanted("host"))
+    verbOf(app.add_subcommand("host", "the computer's adapter and address"), Verb::Host);
+  if (wanted("ports"))
+    verbOf(app.add_subcommand("ports", "the serial, parallel and USB printer ports here"),
+           Verb::Ports);
+  if (wanted("bt-name")) {
+    auto* btName =
+        verbOf(app.add_subcommand("bt-name", "set the Bluetooth module's name"), Verb::BtName);
+    btName->add_option("name", input.text)->required();
+  }
+  if (wanted("bt-password")) {
+    auto* btPassword =
+        verbOf(app.add_subcommand("bt-password", "set the Bluetooth module's pairing password"),
+               Verb::BtPassword);
+    btPassword->add_option("pin", input.text)->required();
+  }
+  if (wanted("bt-ask"))
+    verbOf(app.add_subcommand("bt-ask", "ask the Bluetooth module for its pairing password"),
+           Verb::BtAsk);
   bool batch = false;
-  auto* batchCmd =
-      app.add_subcommand("batch", "run the rows of a CSV file (- reads standard input)");
-  batchCmd->add_option("file", batchFile, "the CSV file (columns: see the manual page)")
-      ->required();
-  batchCmd->callback([&batch] { batch = true; });
+  if (wanted("batch")) {
+    auto* batchCmd =
+        app.add_subcommand("batch", "run the rows of a CSV file (- reads standard input)");
+    batchCmd->add_option("file", batchFile, "the CSV file (columns: see the manual page)")
+        ->required();
+    batchCmd->callback([&batch] { batch = true; });
+  }
 
   try {
     app.parse(argc, argv);
