@@ -152,4 +152,20 @@ TEST(CliWithoutDisplay, RunsWithoutADisplayAndLinksNoQt) {
   EXPECT_NE(sub.out.find("--printer"), std::string::npos) << sub.out;
 }
 
+// Only the commands named on the line get a parser; help still knows every command, and each
+// command's own help is its own.
+TEST(CliWithoutDisplay, HelpNamesEveryCommandAndEachCommandHasItsOwn) {
+  const clitest::CliRun all = RunCli({"--lang", "en", "--help"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  for (const char* name :
+       {"print", "cut", "drawer", "barcode", "test-page", "drawer-mode", "status", "connect-test",
+        "set-ip", "set-id", "host", "ports", "bt-name", "bt-password", "bt-ask", "batch"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(all.out.find(std::string("  ") + name + " "), std::string::npos) << all.out;
+    const clitest::CliRun own = RunCli({name, "--help"});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_NE(own.out.find(std::string("tillora-cli ") + name), std::string::npos) << own.out;
+  }
+}
+
 }  // namespace
