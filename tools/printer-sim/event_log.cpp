@@ -91,31 +91,40 @@ void EventLog::Rotate() {
   written_ = 0;
 }
 
-void EventLog::Start(std::string_view kind, const Fields& fields) {
-  line_.clear();
-  line_ += kind;
-  line_ += " t=";
-  AppendTimeMs(line_);
+std::string& EventLog::Start(std::string_view kind, const Fields& fields) {
+  // Each thread formats its lines in storage of its own, outside the lock: the connection side's
+  // received bytes make long lines, and the interpreters' lines must not wait while they are
+  // formatted.
+  thread_local std::string line;
+  line.clear();
+  line += kind;
+  line += " t=";
+  AppendTimeMs(line);
   for (const auto& [key, value] : fields) {
-    line_ += ' ';
-    line_ += key;
-    line_ += '=';
-    AppendQuoted(line_, value);
+    line += ' ';
+    line += key;
+    line += '=';
+    AppendQuoted(line, value);
   }
+  return line;
 }
 
-void EventLog::Finish() {
-  line_ += '\n';
-  // A failed write (full disk, closed pipe) must not stop the printer: the line is lost.
-  if (owned_ && max_bytes_ > 0 && written_ + line_.size() > max_bytes_ && written_ > 0) {
-    Rotate();
-    if (!file_) return;
+void EventLog::Finish(std::string& line) {
+  line += '\n';
+  {
+    std::lock_guard lock(mutex_);
+    // A failed write (full disk, closed pipe) must not stop the printer: the line is lost.
+    if (file_ && owned_ && max_bytes_ > 0 && written_ + line.size() > max_bytes_ && written_ > 0) {
+      Rotate();
+    }
+    if (file_) {
+      std::fwrite(line.data(), 1, line.size(), file_);
+      if (held_ == 0) std::fflush(file_);
+      written_ += line.size();
+    }
   }
-  std::fwrite(line_.data(), 1, line_.size(), file_);
-  if (held_ == 0) std::fflush(file_);
-  written_ += line_.size();
   // One huge line must not keep its storage for the rest of the run.
-  if (line_.capacity() > (std::size_t{1} << 20)) std::string().swap(line_);
+  if (line.capacity() > (std::size_t{1} << 20)) std::string().swap(line);
 }
 
 void EventLog::HoldFlush() {
@@ -129,10 +138,35 @@ void EventLog::ReleaseFlush() {
 }
 
 void EventLog::Emit(std::string_view kind, const Fields& fields) {
+  if (!Open()) return;
+  Finish(Start(kind, fields));
+}
+
+void EventLog::Append(std::string& batch, std::string_view kind, const Fields& fields) {
+  batch += Start(kind, fields);
+  batch += '\n';
+}
+
+void EventLog::Write(std::string& batch) {
+  if (batch.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (file_ && owned_ && max_bytes_ > 0 && written_ + batch.size() > max_bytes_ && written_ > 0) {
+      Rotate();
+    }
+    if (file_) {
+      std::fwrite(batch.data(), 1, batch.size(), file_);
+      if (held_ == 0) std::fflush(file_);
+      written_ += batch.size();
+    }
+  }
+  batch.clear();
+  if (batch.capacity() > (std::size_t{1} << 20)) std::string().swap(batch);
+}
+
+bool EventLog::Open() {
   std::lock_guard lock(mutex_);
-  if (!file_) return;
-  Start(kind, fields);
-  Finish();
+  return file_ != nullptr;
 }
 
 namespace {
@@ -154,24 +188,23 @@ constexpr HexPairs kHexPairs;
 
 void EventLog::EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
                        std::span<const std::uint8_t> bytes) {
-  std::lock_guard lock(mutex_);
-  if (!file_) return;
-  Start(kind, fields);
-  line_ += ' ';
-  line_ += key;
-  line_ += '=';
+  if (!Open()) return;
+  std::string& line = Start(kind, fields);
+  line += ' ';
+  line += key;
+  line += '=';
   if (bytes.empty()) {
-    line_ += "\"\"";  // as an empty value is always written
+    line += "\"\"";  // as an empty value is always written
   } else {
-    const std::size_t at = line_.size();
-    line_.resize(at + 2 * bytes.size());
-    char* out = line_.data() + at;
+    const std::size_t at = line.size();
+    line.resize(at + 2 * bytes.size());
+    char* out = line.data() + at;
     for (std::uint8_t b : bytes) {
       std::memcpy(out, kHexPairs.pairs[b], 2);
       out += 2;
     }
   }
-  Finish();
+  Finish(line);
 }
 
 }  // namespace printersim

@@ -119,9 +119,15 @@ std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
 void Interpreter::FeedInto(std::span<const std::uint8_t> bytes, std::vector<Item>& out) {
   // The lines printed from out last time leave their run lists behind, emptied, for the next
   // lines: a line's list is the one block of a line the allocator cannot hand out quickly.
+  // So do their runs, with the room of their text and bytes: a new run then costs no
+  // allocation at all.
   for (Item& item : out) {
     if (spare_runs_.size() >= kSpareRuns) break;
     if (auto* l = std::get_if<TextLine>(&item); l && l->runs.capacity() > 0) {
+      for (TextRun& r : l->runs) {
+        if (spare_text_runs_.size() >= kSpareRuns) break;
+        spare_text_runs_.push_back(std::move(r));
+      }
       l->runs.clear();
       spare_runs_.push_back(std::move(l->runs));
     }
@@ -148,7 +154,7 @@ std::vector<Item> Interpreter::Finish() {
   if (!line_.empty()) FlushLine(0);
   if (page_mode_ && !page_.parts.empty()) {
     // A page never ended by FF stays in the printer's buffer; the log says what was not printed.
-    Emit(paper::Note{"page-not-printed", std::to_string(page_.parts.size()), {}});
+    Emit(paper::Note{"page-not-printed", std::to_string(page_.parts.size()), {}, {}});
   }
   return std::move(out_);
 }
@@ -219,9 +225,10 @@ void Interpreter::Unknown(std::span<const std::uint8_t> bytes, std::size_t n, co
 }
 
 void Interpreter::Note(const char* name, std::string value, std::span<const std::uint8_t> bytes,
-                       std::size_t n) {
+                       std::size_t n, Bytes answer) {
   Emit(paper::Note{name, std::move(value),
-                   Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n))});
+                   Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
+                   std::move(answer)});
 }
 
 int Interpreter::AreaLeft() const {
@@ -384,7 +391,14 @@ TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, 
     }
   }
   if (line_.empty()) line_align_ = align_;
-  line_.push_back(style);
+  if (spare_text_runs_.empty()) {
+    line_.push_back(style);
+  } else {
+    // Assigned over a used run: its text and bytes keep their room (the style's are empty).
+    TextRun& r = line_.emplace_back(std::move(spare_text_runs_.back()));
+    spare_text_runs_.pop_back();
+    r = style;
+  }
   line_.back().x = x_;
   line_.back().encoding = encoding;
   return line_.back();

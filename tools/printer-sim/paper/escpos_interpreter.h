@@ -95,8 +95,8 @@ class Interpreter {
   void PrintAndFeed();
   void Emit(Item item);
   void Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why);
-  void Note(const char* name, std::string value, std::span<const std::uint8_t> bytes,
-            std::size_t n);
+  void Note(const char* name, std::string value, std::span<const std::uint8_t> bytes, std::size_t n,
+            Bytes answer = {});
   int AreaLeft() const;
   int AreaWidth() const;
 
@@ -142,6 +142,7 @@ class Interpreter {
   // Emptied run lists of lines already handed out, taken again by the next lines.
   static constexpr std::size_t kSpareRuns = 256;
   std::vector<std::vector<TextRun>> spare_runs_;
+  std::vector<TextRun> spare_text_runs_;  // runs of those lines, their storage kept
   const TextRun& StyledNow(FontKind font);
   TextRun styled_[2];                   // Styled(style_.font) and Styled(kCjk) for...
   std::optional<Style> styled_for_[2];  // ...these styles
