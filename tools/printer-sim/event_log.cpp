@@ -41,10 +41,17 @@ void AppendTimeMs(std::string& out) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::system_clock::now().time_since_epoch())
                 .count();
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000),
-                        static_cast<long long>(ms % 1000));
-  out.append(buf, static_cast<std::size_t>(n));
+  // Many lines fall in one millisecond: its text is made once per thread.
+  thread_local long long last_ms = -1;
+  thread_local char buf[32];
+  thread_local std::size_t len = 0;
+  if (ms != last_ms) {
+    int n = std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                          static_cast<long long>(ms % 1000));
+    len = n > 0 ? static_cast<std::size_t>(n) : 0;
+    last_ms = ms;
+  }
+  out.append(buf, len);
 }
 
 }  // namespace

@@ -145,9 +145,13 @@ void InterpretWorker::HandleItems(std::vector<paper::Item>& items) {
       f.emplace_back("off-ms", std::to_string(p->off_ms));
       emit("pulse", f);
     } else if (const auto* k = std::get_if<paper::Cut>(&item)) {
-      Fields f = setup_.conn;
-      f.emplace_back("kind", k->partial ? "partial" : "full");
-      emit("cut", f);
+      // A receipt has a cut every few hundred bytes: its two forms of line are made once.
+      if (cut_fields_[0].empty()) {
+        cut_fields_[0] = cut_fields_[1] = setup_.conn;
+        cut_fields_[0].emplace_back("kind", "full");
+        cut_fields_[1].emplace_back("kind", "partial");
+      }
+      emit("cut", cut_fields_[k->partial ? 1 : 0]);
       cut = true;
     } else if (const auto* n = std::get_if<paper::Note>(&item); n && !LoggedElsewhere(*n)) {
       Fields f = setup_.conn;

@@ -84,6 +84,7 @@ class InterpretWorker {
   bool job_marked_ = false;  // something other than feeds
   int job_seq_ = 1;
   std::string batch_;  // log lines not yet written
+  Fields cut_fields_[2];
 
   std::thread thread_;
 };
