@@ -226,7 +226,7 @@ InterpretWorker& Sim::Worker(Conn& c) {
 
 paper::PrinterSettings Sim::Printer() const {
   return {opts_.WidthDots(),
-          opts_.cjk == CjkSet::kBig5 ? paper::CjkSet::kBig5 : paper::CjkSet::kGbk};
+          opts_.cjk == CjkSet::kBig5 ? paper::CjkSet::kBig5 : paper::CjkSet::kGbk, nullptr, sizer_};
 }
 
 void Sim::LogState(const char* source) {

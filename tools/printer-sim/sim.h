@@ -38,6 +38,8 @@ class Sim {
   int Run();
   // Items are also handed to the paper sink as they come off the printer (a live window).
   void set_live_view(bool on) { live_view_ = on; }
+  // How the GS ( k size query measures a symbol (the drawing side's encoder).
+  void set_symbol_sizer(paper::SymbolSizer sizer) { sizer_ = sizer; }
 
   // The most one read takes from a connection: a whole TCP window at a time, so that a fast sender
   // costs few system calls per megabyte; it is also the most one rx line holds.
@@ -144,6 +146,7 @@ class Sim {
   PrinterState state_;
   PrinterIdentity identity_;
   bool live_view_ = false;
+  paper::SymbolSizer sizer_ = nullptr;
   std::vector<std::uint8_t> read_buf_;
   std::unique_ptr<RenderWorker> render_;
   platform::UniqueFd workers_wake_;  // an interpreter has room again or has ended

@@ -243,6 +243,7 @@ int Interpreter::AreaWidth() const {
 
 Interpreter::Step Interpreter::One(std::span<const std::uint8_t> s, bool final, std::size_t* used) {
   *used = 1;
+  if (key_wait_ && KeyListReply(s, used)) return Step::kDone;
   switch (s[0]) {
     case kLf:
       PrintAndFeed();

@@ -22,10 +22,19 @@ namespace paper {
 inline constexpr int kDots58 = 384;
 inline constexpr int kDots80 = 576;
 
+// A 2D symbol's size as it prints, in dots, without its quiet zone.
+struct SymbolSize {
+  int width = 0, height = 0;
+};
+// Measures a symbol as the drawing side would make it; none when it cannot be made.
+using SymbolSizer = std::optional<SymbolSize> (*)(const Code2D& code);
+
 struct PrinterSettings {
   int width_dots = kDots80;
   CjkSet cjk = CjkSet::kGbk;
   NvStore* nv = nullptr;  // null: the printer process's own store
+  // Answers the GS ( k size query; without one the query is only read.
+  SymbolSizer sizer = nullptr;
 };
 
 class Interpreter {
@@ -80,6 +89,8 @@ class Interpreter {
   Step UserChars(std::span<const std::uint8_t> s, std::size_t* used);
   Step NvBitImages(std::span<const std::uint8_t> s, std::size_t* used);
   Step PageMode(std::uint8_t cmd, std::span<const std::uint8_t> s, std::size_t* used);
+  // Whether s[0] was the host's reply to a block of the key code list.
+  bool KeyListReply(std::span<const std::uint8_t> s, std::size_t* used);
   void PlainText(std::span<const std::uint8_t> s, std::size_t n);
   void PrintImage(Image img);
   void PrintPage(bool keep);
@@ -125,6 +136,13 @@ class Interpreter {
   };
   std::map<int, Symbol2DState> symbols_;
   Symbol2DState& SymbolState(int cn);
+  Bytes SizeAnswer(int cn, const Symbol2DState& st) const;
+
+  // GS ( L fn 64: the key code list goes out in blocks; after each the printer waits for the
+  // host's ACK (next block, or the end after the last), NAK (the block again) or CAN (the end).
+  std::vector<Bytes> key_blocks_;
+  std::size_t key_block_ = 0;
+  bool key_wait_ = false;
 
   std::optional<Image> buffer_graphics_;  // GS ( L fn 112/113, printed by fn 50
   std::optional<Image> downloaded_;       // GS *, printed by GS /
