@@ -86,8 +86,11 @@ void Interpreter::Reset() {
   area_width_ = settings_.width_dots;
   line_spacing_ = kDefaultLineSpacing;
   code_page_ = 0;
-  page_name_ = CodePageName(0);
-  page_chars_ = CodePageTable(0);
+  // ESC @ starts most jobs: the first page's name, table and the tab stops are looked up once.
+  static const std::string kPage0Name = CodePageName(0);
+  static const PageChars* const kPage0 = CodePageTable(0);
+  page_name_ = kPage0Name;
+  page_chars_ = kPage0;
   intl_ = 0;
   user_glyphs_[0].clear();
   user_glyphs_[1].clear();
@@ -102,8 +105,12 @@ void Interpreter::Reset() {
   page_y_ = 0;
   // Chinese printers start in Chinese character mode; FS . leaves it.
   chinese_ = true;
-  tabs_.clear();
-  for (int c = 8; c <= 256; c += 8) tabs_.push_back(c);
+  static const std::vector<int> kTabs = [] {
+    std::vector<int> t;
+    for (int c = 8; c <= 256; c += 8) t.push_back(c);
+    return t;
+  }();
+  tabs_ = kTabs;
   bar_height_ = 162;
   bar_module_ = 3;
   bar_hri_ = 0;
@@ -229,16 +236,6 @@ void Interpreter::Note(const char* name, std::string value, std::span<const std:
   Emit(paper::Note{name, std::move(value),
                    Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
                    std::move(answer)});
-}
-
-int Interpreter::AreaLeft() const {
-  if (page_mode_) return 0;
-  return std::clamp(left_margin_, 0, std::max(0, settings_.width_dots - 12));
-}
-
-int Interpreter::AreaWidth() const {
-  if (page_mode_) return std::max(1, page_.width);
-  return std::clamp(area_width_, 1, settings_.width_dots - AreaLeft());
 }
 
 Interpreter::Step Interpreter::One(std::span<const std::uint8_t> s, bool final, std::size_t* used) {

@@ -3,6 +3,7 @@
 // calls to Feed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -108,8 +109,15 @@ class Interpreter {
   void Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why);
   void Note(const char* name, std::string value, std::span<const std::uint8_t> bytes, std::size_t n,
             Bytes answer = {});
-  int AreaLeft() const;
-  int AreaWidth() const;
+  // Asked for every run of text: inline.
+  int AreaLeft() const {
+    if (page_mode_) return 0;
+    return std::clamp(left_margin_, 0, std::max(0, settings_.width_dots - 12));
+  }
+  int AreaWidth() const {
+    if (page_mode_) return std::max(1, page_.width);
+    return std::clamp(area_width_, 1, settings_.width_dots - AreaLeft());
+  }
 
   PrinterSettings settings_;
   Bytes pending_;
