@@ -126,16 +126,10 @@ std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
 void Interpreter::FeedInto(std::span<const std::uint8_t> bytes, std::vector<Item>& out) {
   // The lines printed from out last time leave their run lists behind, emptied, for the next
   // lines: a line's list is the one block of a line the allocator cannot hand out quickly.
-  // So do their runs, with the room of their text and bytes: a new run then costs no
-  // allocation at all.
+  // Their runs stay in them, with the room of their text and bytes.
   for (Item& item : out) {
     if (spare_runs_.size() >= kSpareRuns) break;
     if (auto* l = std::get_if<TextLine>(&item); l && l->runs.capacity() > 0) {
-      for (TextRun& r : l->runs) {
-        if (spare_text_runs_.size() >= kSpareRuns) break;
-        spare_text_runs_.push_back(std::move(r));
-      }
-      l->runs.clear();
       spare_runs_.push_back(std::move(l->runs));
     }
   }
@@ -324,7 +318,7 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
     x_ += w;
     last_end_ = x_;
     line_used_ = std::max(line_used_, x_);
-    line_.push_back(std::move(g));
+    line_.Add(std::move(g));
     return Step::kDone;
   }
   // The longest run of characters of one kind (ASCII, or bytes 80-FF of the page) is laid out in
@@ -389,17 +383,11 @@ TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, 
     }
   }
   if (line_.empty()) line_align_ = align_;
-  if (spare_text_runs_.empty()) {
-    line_.push_back(style);
-  } else {
-    // Assigned over a used run: its text and bytes keep their room (the style's are empty).
-    TextRun& r = line_.emplace_back(std::move(spare_text_runs_.back()));
-    spare_text_runs_.pop_back();
-    r = style;
-  }
-  line_.back().x = x_;
-  line_.back().encoding = encoding;
-  return line_.back();
+  // The style's text and bytes are empty: assigned over an old run, they keep its room.
+  TextRun& r = line_.Add(style);
+  r.x = x_;
+  r.encoding = encoding;
+  return r;
 }
 
 void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
@@ -499,10 +487,9 @@ void Interpreter::FlushLine(int min_advance) {
   for (TextRun& r : line_) r.x += offset;
   line.baseline = tallest;
   line.height = std::max({tallest, line_spacing_, min_advance});
-  line.runs = std::move(line_);
-  line_.clear();
+  line.runs = line_.Take();
   if (!spare_runs_.empty()) {
-    line_ = std::move(spare_runs_.back());
+    line_.Adopt(std::move(spare_runs_.back()));
     spare_runs_.pop_back();
   }
   x_ = 0;

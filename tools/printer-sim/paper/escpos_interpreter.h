@@ -164,11 +164,53 @@ class Interpreter {
   int bar_height_ = 162, bar_module_ = 3, bar_hri_ = 0;
   FontKind bar_hri_font_ = FontKind::kA;
 
-  std::vector<TextRun> line_;
-  // Emptied run lists of lines already handed out, taken again by the next lines.
+  // The runs of the line being built. Its storage comes from a line already handed out, runs
+  // and all: a new run is assigned over an old one, whose text and bytes keep their room, so a
+  // line of text costs no allocation.
+  class LineRuns {
+   public:
+    bool empty() const { return n_ == 0; }
+    TextRun& back() { return runs_[n_ - 1]; }
+    TextRun* begin() { return runs_.data(); }
+    TextRun* end() { return runs_.data() + n_; }
+    TextRun& Add(const TextRun& run) {
+      if (n_ < runs_.size()) {
+        runs_[n_] = run;
+      } else {
+        runs_.push_back(run);
+      }
+      return runs_[n_++];
+    }
+    void Add(TextRun&& run) {
+      if (n_ < runs_.size()) {
+        runs_[n_] = std::move(run);
+      } else {
+        runs_.push_back(std::move(run));
+      }
+      ++n_;
+    }
+    void clear() { n_ = 0; }
+    // The line's runs, exactly; the list is empty afterwards.
+    std::vector<TextRun> Take() {
+      runs_.resize(n_);
+      n_ = 0;
+      std::vector<TextRun> out = std::move(runs_);
+      runs_.clear();
+      return out;
+    }
+    void Adopt(std::vector<TextRun> used) {
+      runs_ = std::move(used);
+      n_ = 0;
+    }
+
+   private:
+    std::vector<TextRun> runs_;
+    std::size_t n_ = 0;  // the runs of this line; those after it are old ones to assign over
+  };
+  LineRuns line_;
+  // Run lists of lines already handed out, with their runs, taken again by the next lines.
   static constexpr std::size_t kSpareRuns = 256;
   std::vector<std::vector<TextRun>> spare_runs_;
-  std::vector<TextRun> spare_text_runs_;  // runs of those lines, their storage kept
   const TextRun& StyledNow(FontKind font);
   TextRun styled_[2];                   // Styled(style_.font) and Styled(kCjk) for...
   std::optional<Style> styled_for_[2];  // ...these styles
