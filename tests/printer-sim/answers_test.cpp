@@ -359,6 +359,39 @@ TEST(Answers, StatusIsAnsweredWhileALongReceiptIsDrawn) {
   EXPECT_LE(ms.back(), 250.0);
 }
 
+// A real-time request behind a backlog on its own connection is answered on receipt, as a
+// printer's receive stage does, not once the jobs before it are read and drawn: here the jobs
+// wait for the drawing thread while the request comes.
+TEST(Answers, RealTimeRequestIsAnsweredAheadOfItsConnectionsBacklog) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--paper", "{dir}/paper"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  constexpr int kJobs = 12;
+  std::string stream;
+  for (int i = 1; i <= kJobs; ++i) {
+    stream += "\x1B@";
+    for (int line = 0; line < 2000; ++line) stream += "Job " + std::to_string(i) + " line\n";
+    stream += "\x1DV\x01";
+  }
+  stream += "\x10\x04\x01";
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  ASSERT_TRUE(c.valid());
+  const auto start = Clock::now();
+  SendAll(c.get(), Bytes(stream.begin(), stream.end()));
+  EXPECT_EQ(Answer(c.get(), 1, 5000), "12");
+  const auto waited = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const auto paper = [](const SimEvent& l) { return l.kind == "paper"; };
+  // Drawing one of these jobs takes a good part of a second: the answer came before the first
+  // was done, where waiting for room in the drawing queue would have meant several.
+  EXPECT_LE(sim.Count(paper), 1u) << "answered only after drawing";
+  EXPECT_LT(waited, 500.0);
+  // Nothing of the backlog is lost: every job is still drawn, in order.
+  ASSERT_TRUE(sim.WaitForCount(paper, kJobs, Millis(120000)));
+  std::vector<int> seq;
+  for (const auto& e : sim.Events("paper")) seq.push_back(std::stoi(e.Get("job")));
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(seq[static_cast<std::size_t>(i)], i + 1);
+}
+
 namespace queries {
 
 std::string Hex(const std::string& text) {
