@@ -145,7 +145,7 @@ void EventLog::ReleaseFlush() {
 }
 
 void EventLog::Emit(std::string_view kind, const Fields& fields) {
-  if (!Open()) return;
+  if (!IsOpen()) return;
   Finish(Start(kind, fields));
 }
 
@@ -171,7 +171,7 @@ void EventLog::Write(std::string& batch) {
   if (batch.capacity() > (std::size_t{1} << 20)) std::string().swap(batch);
 }
 
-bool EventLog::Open() {
+bool EventLog::IsOpen() {
   std::lock_guard lock(mutex_);
   return file_ != nullptr;
 }
@@ -195,7 +195,7 @@ constexpr HexPairs kHexPairs;
 
 void EventLog::EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
                        std::span<const std::uint8_t> bytes) {
-  if (!Open()) return;
+  if (!IsOpen()) return;
   std::string& line = Start(kind, fields);
   line += ' ';
   line += key;

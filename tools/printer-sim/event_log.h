@@ -57,7 +57,7 @@ class EventLog {
   // The calling thread's line, begun; its storage is kept between lines.
   static std::string& Start(std::string_view kind, const Fields& fields);
   void Finish(std::string& line);
-  bool Open();
+  bool IsOpen();
   void Rotate();
 
   std::mutex mutex_;
