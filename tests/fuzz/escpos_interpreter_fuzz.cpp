@@ -138,8 +138,8 @@ void CheckItems(const std::vector<Item>& items, std::size_t jobSize) {
     } else if (const auto* n = std::get_if<Note>(&item)) {
       carried += n->bytes.size();
       // An answer is a whole block: a header byte first, NUL last.
-      FUZZ_CHECK(n->answer.empty() || (n->answer.size() >= 3 && n->answer.front() == 0x37 &&
-                                       n->answer.back() == 0x00));
+      FUZZ_CHECK(n->answer.empty() ||
+                 (n->answer.size() >= 3 && n->answer.front() == 0x37 && n->answer.back() == 0x00));
     } else if (const auto* f = std::get_if<Feed>(&item)) {
       FUZZ_CHECK(f->dots >= 0);
     } else if (const auto* q = std::get_if<Code2D>(&item)) {
