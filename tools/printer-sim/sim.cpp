@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 #include "tools/printer-sim/control_command.h"
 #include "tools/printer-sim/delayed_ack.h"
@@ -203,11 +204,12 @@ void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
   }
   for (std::size_t q = c.query.Feed(bytes); q > 0; --q) QueueReply(c);
   // The print stage reads the bytes on its own thread, in order, behind the answers above.
-  if (!opts_.record_only) Worker(c).Push(bytes);
+  if (opts_.record_only) return;
+  if (InterpretWorker* w = Worker(c)) w->Push(bytes);
 }
 
-InterpretWorker& Sim::Worker(Conn& c) {
-  if (!c.worker) {
+InterpretWorker* Sim::Worker(Conn& c) {
+  if (!c.worker && !c.no_interpreter) {
     InterpretWorker::Setup s;
     s.printer = Printer();
     s.conn = ConnFields(c);
@@ -219,9 +221,19 @@ InterpretWorker& Sim::Worker(Conn& c) {
       SendReply(c, bytes, what.c_str());
     };
     s.wake_fd = workers_wake_.get();
-    c.worker = std::make_unique<InterpretWorker>(std::move(s));
+    try {
+      c.worker = std::make_unique<InterpretWorker>(std::move(s));
+    } catch (const std::system_error& e) {
+      // No thread to be had (a process or memory limit): the connection is still received,
+      // logged and answered, only not printed.
+      c.no_interpreter = true;
+      Fields f = ConnFields(c);
+      f.emplace_back("what", "interpreter");
+      f.emplace_back("msg", e.what());
+      log_.Emit("error", f);
+    }
   }
-  return *c.worker;
+  return c.worker.get();
 }
 
 paper::PrinterSettings Sim::Printer() const {

@@ -75,6 +75,7 @@ class Sim {
     std::mutex send;
     // Made with the first bytes to interpret; its thread ends before the connection goes.
     std::unique_ptr<InterpretWorker> worker;
+    bool no_interpreter = false;
     // Ended: no longer read, gone once its interpreter has read everything before the end.
     bool closing = false;
     std::string close_by, close_reason;
@@ -106,7 +107,8 @@ class Sim {
   void ReadConn(int id);
   void HandleBytes(Conn& c, std::span<const std::uint8_t> bytes);
   void HandleConfig(Conn& c, const ConfigCommand& cmd);
-  InterpretWorker& Worker(Conn& c);
+  // Null when no thread could be had for it.
+  InterpretWorker* Worker(Conn& c);
   paper::PrinterSettings Printer() const;
   void ActOnAddress(Conn& c, const std::array<std::uint8_t, 4>& value);
   void ActOnId(Conn& c, const std::array<std::uint8_t, 4>& tail);
