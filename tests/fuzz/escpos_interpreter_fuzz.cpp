@@ -46,7 +46,7 @@ std::string Flat(const Item& item) {
   } else if (const auto* u = std::get_if<Unknown>(&item)) {
     bytes(u->bytes), s += u->why;
   } else if (const auto* n = std::get_if<Note>(&item)) {
-    s += n->name + "|" + n->value + "|", bytes(n->bytes);
+    s += n->name + "|" + n->value + "|", bytes(n->bytes), bytes(n->answer);
   } else if (const auto* q = std::get_if<Code2D>(&item)) {
     s += q->symbology + "|", bytes(q->data);
     num(q->module), num(q->row_height), num(q->model), num(q->ec), num(q->columns), num(q->rows);
@@ -137,6 +137,9 @@ void CheckItems(const std::vector<Item>& items, std::size_t jobSize) {
       carried += u->bytes.size();
     } else if (const auto* n = std::get_if<Note>(&item)) {
       carried += n->bytes.size();
+      // An answer is a whole block: a header byte first, NUL last.
+      FUZZ_CHECK(n->answer.empty() ||
+                 (n->answer.size() >= 3 && n->answer.front() == 0x37 && n->answer.back() == 0x00));
     } else if (const auto* f = std::get_if<Feed>(&item)) {
       FUZZ_CHECK(f->dots >= 0);
     } else if (const auto* q = std::get_if<Code2D>(&item)) {

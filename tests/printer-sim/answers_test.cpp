@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,173 @@ TEST(Answers, StatusIsAnsweredWhileALongReceiptIsDrawn) {
   EXPECT_LE(ms[ms.size() / 2], 10.0) << "median of " << ms.size() << " answers";
   // A loaded test machine may stall any one answer; none waits for the drawing.
   EXPECT_LE(ms.back(), 250.0);
+}
+
+// A real-time request behind a backlog on its own connection is answered on receipt, as a
+// printer's receive stage does, not once the jobs before it are read and drawn: here the jobs
+// wait for the drawing thread while the request comes.
+TEST(Answers, RealTimeRequestIsAnsweredAheadOfItsConnectionsBacklog) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off", "--paper", "{dir}/paper"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  constexpr int kJobs = 12;
+  std::string stream;
+  for (int i = 1; i <= kJobs; ++i) {
+    stream += "\x1B@";
+    for (int line = 0; line < 2000; ++line) stream += "Job " + std::to_string(i) + " line\n";
+    stream += "\x1DV\x01";
+  }
+  stream += "\x10\x04\x01";
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  ASSERT_TRUE(c.valid());
+  const auto start = Clock::now();
+  SendAll(c.get(), Bytes(stream.begin(), stream.end()));
+  EXPECT_EQ(Answer(c.get(), 1, 5000), "12");
+  const auto waited = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const auto paper = [](const SimEvent& l) { return l.kind == "paper"; };
+  // Drawing one of these jobs takes a good part of a second: the answer came before the first
+  // was done, where waiting for room in the drawing queue would have meant several.
+  EXPECT_LE(sim.Count(paper), 1u) << "answered only after drawing";
+  EXPECT_LT(waited, 500.0);
+  // Nothing of the backlog is lost: every job is still drawn, in order.
+  ASSERT_TRUE(sim.WaitForCount(paper, kJobs, Millis(120000)));
+  std::vector<int> seq;
+  for (const auto& e : sim.Events("paper")) seq.push_back(std::stoi(e.Get("job")));
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(seq[static_cast<std::size_t>(i)], i + 1);
+}
+
+namespace queries {
+
+std::string Hex(const std::string& text) {
+  return ToHex(Bytes(text.begin(), text.end()));
+}
+
+// GS ( k cn 80 48 data: store the data of symbol cn.
+std::string Store(int cn, const std::string& data) {
+  const std::size_t n = data.size() + 3;
+  char head[32];
+  std::snprintf(head, sizeof head, "1D286B%02X%02X%02X5030", static_cast<unsigned>(n & 0xFF),
+                static_cast<unsigned>(n >> 8), cn);
+  return head + Hex(data);
+}
+
+std::string SizeQuery(int cn) {
+  char q[32];
+  std::snprintf(q, sizeof q, "1D286B0300%02X5230", cn);
+  return q;
+}
+
+// The size block: 37, the identifier, width 1F height 1F 31 1F, 30 (printable) or 31, NUL.
+std::string SizeBlock(const char* id, const std::string& w, const std::string& h, bool printable) {
+  return std::string("37") + id + Hex(w) + "1F" + Hex(h) + "1F311F" + (printable ? "30" : "31") +
+         "00";
+}
+
+// GS ( L fn 67: NV graphics kc1 kc2, 8 x 2 dots (two bytes of the memory).
+std::string Define(std::uint8_t kc1, std::uint8_t kc2) {
+  char d[96];
+  std::snprintf(d, sizeof d, "1D284C0D00304330%02X%02X310800020031FF81", kc1, kc2);
+  return d;
+}
+
+struct Query {
+  const char* what;
+  std::string send;    // hex
+  std::string answer;  // hex; empty: nothing comes back
+};
+
+// Each row starts where the rows above it left the printer.
+std::vector<Query> Table() {
+  std::string keys_first = "377241";
+  for (int i = 0; i < 40; ++i) keys_first += "4B" + testbytes::ToHex(Bytes{std::uint8_t(0x21 + i)});
+  keys_first += "00";
+  const std::string keys_last = "3772404B4900";
+  std::string define_41;
+  for (int i = 0; i <= 40; ++i) define_41 += Define('K', static_cast<std::uint8_t>(0x21 + i));
+  return {
+      {"QR size with nothing stored: cannot be printed", SizeQuery(49),
+       SizeBlock("36", "0", "0", false)},
+      // 'A' fits version 1, 21 modules of the default 3 dots.
+      {"QR size of 'A'", Store(49, "A") + SizeQuery(49), SizeBlock("36", "63", "63", true)},
+      // 100 bytes need version 5 (37 modules); at 16 dots a module it is wider than 576 dots.
+      {"QR wider than the paper",
+       "1D286B0300314310" + Store(49, std::string(100, 'a')) + SizeQuery(49),
+       SizeBlock("36", "592", "592", false)},
+      // DataMatrix 'A': the 10 x 10 symbol; Aztec 'A': the compact one of 15 x 15 modules.
+      {"DataMatrix size", Store(54, "A") + SizeQuery(54), SizeBlock("59", "30", "30", true)},
+      {"Aztec size", Store(53, "A") + SizeQuery(53), SizeBlock("58", "45", "45", true)},
+      // PDF417 in one column: start, row indicators, one column and stop are 86 modules of 3
+      // dots; 'A' and its length make 2 codewords, with the 2 of level 0 four rows of 9 dots.
+      {"PDF417 one column", "1D286B0300304101" + Store(48, "A") + SizeQuery(48),
+       SizeBlock("2F", "258", "36", true)},
+      // MaxiCode: 33 rows of 30 modules (7 dots), odd rows half a module to the right.
+      {"MaxiCode", Store(50, "A") + SizeQuery(50), SizeBlock("37", "213", "231", true)},
+      // DataBar Expanded data without its application identifier cannot be made.
+      {"DataBar that cannot be made", Store(51, "0001234567890") + SizeQuery(51),
+       SizeBlock("4F", "0", "0", false)},
+      // A query with another m is out of range: read and shown, not answered.
+      {"size query with m 49", "1D286B0300315231", ""},
+      {"NV capacity", "1D284C02003030", "3730" + Hex("262144") + "00"},
+      {"NV capacity, GS 8 L", "1D384C020000003030", "3730" + Hex("262144") + "00"},
+      {"NV capacity, fn as a number", "1D284C02003000", "3730" + Hex("262144") + "00"},
+      {"download graphics room", "1D284C02003034",
+       "373230"
+       "00"},
+      {"key list, none defined", "1D284C040030404B43", "37724000"},
+      {"ACK after the last block ends the list", "06", ""},
+      {"remaining after one definition", Define('L', '1') + "1D284C02003033",
+       "3731" + Hex("262142") + "00"},
+      {"erase it",
+       "1D284C040030424C31"
+       "1D284C02003033",
+       "3731" + Hex("262144") + "00"},
+      {"41 keys: the first 40 with 41 (more follow)", define_41 + "1D284C040030404B43", keys_first},
+      {"ACK: the last block", "06", keys_last},
+      {"NAK: the same block again", "15", keys_last},
+      {"ACK ends it", "06", ""},
+      {"CAN ends a list at its first block",
+       "1D284C040030404B43"
+       "18",
+       keys_first},
+      {"remaining after 41 definitions", "1D284C02003033", "3731" + Hex("262062") + "00"},
+  };
+}
+
+void Run(int fd, const char* where) {
+  for (const Query& q : Table()) {
+    SCOPED_TRACE(std::string(where) + ": " + q.what);
+    Put(fd, FromHex(q.send));
+    const std::size_t want = q.answer.size() / 2;
+    EXPECT_EQ(Answer(fd, want == 0 ? 64 : want, want == 0 ? 200 : 2000), q.answer);
+  }
+}
+
+}  // namespace queries
+
+// The queries a printer answers in their place in the stream (after what came before them has
+// been read): the 2D symbol size and the graphics memory.
+TEST(Answers, SymbolSizeAndGraphicsMemoryQueriesOnThePrintPort) {
+  NETNS_OR_SKIP();
+  SimProcess sim({"--bind", "127.0.0.1", "--port-config", "off"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  auto c = ConnectTcp("127.0.0.1", 9100);
+  ASSERT_TRUE(c.valid());
+  queries::Run(c.get(), "9100");
+  EXPECT_TRUE(sim.WaitFor([](const SimEvent& l) {
+    return l.kind == "tx" && l.Get("what") == "nv-key-list-next" && l.Get("hex") == "3772404B4900";
+  }));
+}
+
+TEST(Answers, SymbolSizeAndGraphicsMemoryQueriesOnTheSerialPty) {
+  SimProcess sim({"--pty", "--refuse"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  platform::UniqueFd port(open(sim.ptyPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(port.valid());
+  termios t{};
+  ASSERT_EQ(tcgetattr(port.get(), &t), 0);
+  cfmakeraw(&t);
+  ASSERT_EQ(tcsetattr(port.get(), TCSANOW, &t), 0);
+  queries::Run(port.get(), "pty");
 }
 
 }  // namespace

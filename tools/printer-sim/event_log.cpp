@@ -41,10 +41,17 @@ void AppendTimeMs(std::string& out) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::system_clock::now().time_since_epoch())
                 .count();
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000),
-                        static_cast<long long>(ms % 1000));
-  out.append(buf, static_cast<std::size_t>(n));
+  // Many lines fall in one millisecond: its text is made once per thread.
+  thread_local long long last_ms = -1;
+  thread_local char buf[32];
+  thread_local std::size_t len = 0;
+  if (ms != last_ms) {
+    int n = std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                          static_cast<long long>(ms % 1000));
+    len = n > 0 ? static_cast<std::size_t>(n) : 0;
+    last_ms = ms;
+  }
+  out.append(buf, len);
 }
 
 }  // namespace
@@ -91,31 +98,40 @@ void EventLog::Rotate() {
   written_ = 0;
 }
 
-void EventLog::Start(std::string_view kind, const Fields& fields) {
-  line_.clear();
-  line_ += kind;
-  line_ += " t=";
-  AppendTimeMs(line_);
+std::string& EventLog::Start(std::string_view kind, const Fields& fields) {
+  // Each thread formats its lines in storage of its own, outside the lock: the connection side's
+  // received bytes make long lines, and the interpreters' lines must not wait while they are
+  // formatted.
+  thread_local std::string line;
+  line.clear();
+  line += kind;
+  line += " t=";
+  AppendTimeMs(line);
   for (const auto& [key, value] : fields) {
-    line_ += ' ';
-    line_ += key;
-    line_ += '=';
-    AppendQuoted(line_, value);
+    line += ' ';
+    line += key;
+    line += '=';
+    AppendQuoted(line, value);
   }
+  return line;
 }
 
-void EventLog::Finish() {
-  line_ += '\n';
-  // A failed write (full disk, closed pipe) must not stop the printer: the line is lost.
-  if (owned_ && max_bytes_ > 0 && written_ + line_.size() > max_bytes_ && written_ > 0) {
-    Rotate();
-    if (!file_) return;
+void EventLog::Finish(std::string& line) {
+  line += '\n';
+  {
+    std::lock_guard lock(mutex_);
+    // A failed write (full disk, closed pipe) must not stop the printer: the line is lost.
+    if (file_ && owned_ && max_bytes_ > 0 && written_ + line.size() > max_bytes_ && written_ > 0) {
+      Rotate();
+    }
+    if (file_) {
+      std::fwrite(line.data(), 1, line.size(), file_);
+      if (held_ == 0) std::fflush(file_);
+      written_ += line.size();
+    }
   }
-  std::fwrite(line_.data(), 1, line_.size(), file_);
-  if (held_ == 0) std::fflush(file_);
-  written_ += line_.size();
   // One huge line must not keep its storage for the rest of the run.
-  if (line_.capacity() > (std::size_t{1} << 20)) std::string().swap(line_);
+  if (line.capacity() > (std::size_t{1} << 20)) std::string().swap(line);
 }
 
 void EventLog::HoldFlush() {
@@ -129,10 +145,35 @@ void EventLog::ReleaseFlush() {
 }
 
 void EventLog::Emit(std::string_view kind, const Fields& fields) {
+  if (!IsOpen()) return;
+  Finish(Start(kind, fields));
+}
+
+void EventLog::Append(std::string& batch, std::string_view kind, const Fields& fields) {
+  batch += Start(kind, fields);
+  batch += '\n';
+}
+
+void EventLog::Write(std::string& batch) {
+  if (batch.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (file_ && owned_ && max_bytes_ > 0 && written_ + batch.size() > max_bytes_ && written_ > 0) {
+      Rotate();
+    }
+    if (file_) {
+      std::fwrite(batch.data(), 1, batch.size(), file_);
+      if (held_ == 0) std::fflush(file_);
+      written_ += batch.size();
+    }
+  }
+  batch.clear();
+  if (batch.capacity() > (std::size_t{1} << 20)) std::string().swap(batch);
+}
+
+bool EventLog::IsOpen() {
   std::lock_guard lock(mutex_);
-  if (!file_) return;
-  Start(kind, fields);
-  Finish();
+  return file_ != nullptr;
 }
 
 namespace {
@@ -154,24 +195,23 @@ constexpr HexPairs kHexPairs;
 
 void EventLog::EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
                        std::span<const std::uint8_t> bytes) {
-  std::lock_guard lock(mutex_);
-  if (!file_) return;
-  Start(kind, fields);
-  line_ += ' ';
-  line_ += key;
-  line_ += '=';
+  if (!IsOpen()) return;
+  std::string& line = Start(kind, fields);
+  line += ' ';
+  line += key;
+  line += '=';
   if (bytes.empty()) {
-    line_ += "\"\"";  // as an empty value is always written
+    line += "\"\"";  // as an empty value is always written
   } else {
-    const std::size_t at = line_.size();
-    line_.resize(at + 2 * bytes.size());
-    char* out = line_.data() + at;
+    const std::size_t at = line.size();
+    line.resize(at + 2 * bytes.size());
+    char* out = line.data() + at;
     for (std::uint8_t b : bytes) {
       std::memcpy(out, kHexPairs.pairs[b], 2);
       out += 2;
     }
   }
-  Finish();
+  Finish(line);
 }
 
 }  // namespace printersim

@@ -41,6 +41,12 @@ class EventLog {
   void EmitHex(std::string_view kind, const Fields& fields, std::string_view key,
                std::span<const std::uint8_t> bytes);
 
+  // Lines formatted into the caller's batch, to be written together by Write: a thread that logs
+  // many short lines takes the lock once per batch, not once per line.
+  void Append(std::string& batch, std::string_view kind, const Fields& fields);
+  // Writes the batch's lines in one piece and empties it.
+  void Write(std::string& batch);
+
   // While a read is handled, its lines (a cut every few hundred bytes of a receipt) go out in
   // one write when it is done instead of one write each; every other line is written at once.
   // Nests; the outermost end writes.
@@ -48,12 +54,13 @@ class EventLog {
   void ReleaseFlush();
 
  private:
-  void Start(std::string_view kind, const Fields& fields);
-  void Finish();
+  // The calling thread's line, begun; its storage is kept between lines.
+  static std::string& Start(std::string_view kind, const Fields& fields);
+  void Finish(std::string& line);
+  bool IsOpen();
   void Rotate();
 
   std::mutex mutex_;
-  std::string line_;  // kept between lines, so that its storage is reused
 
   std::FILE* file_ = nullptr;
   bool owned_ = false;

@@ -14,6 +14,7 @@
 
 #include "tools/printer-sim/event_log.h"
 #include "tools/printer-sim/options.h"
+#include "tools/printer-sim/paper/barcode_modules.h"
 #include "tools/printer-sim/paper_files.h"
 #include "tools/printer-sim/paper_window.h"
 #include "tools/printer-sim/sim.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   const std::string model = options.model;
   printersim::PaperFanOut paper(files.get(), nullptr);
   printersim::Sim sim(std::move(options), log, drawing ? &paper : nullptr);
+  sim.set_symbol_sizer(&::paper::SymbolDots);
   // Start first: it blocks the exit signals before Qt starts threads of its own, so that they
   // reach the printer loop's descriptor on every thread.
   if (!sim.Start(&why)) {

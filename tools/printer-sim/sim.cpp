@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 #include "tools/printer-sim/control_command.h"
 #include "tools/printer-sim/delayed_ack.h"
@@ -34,12 +35,6 @@ std::string Colons(std::span<const std::uint8_t> v) {
   return out;
 }
 
-// The status query has its tx line and the setup commands their config or ignored line.
-bool LoggedElsewhere(const paper::Note& n) {
-  return n.name == "status-query" || n.name == "config-preamble" || n.name == "set-address" ||
-         n.name == "set-id";
-}
-
 std::uint32_t Value(const std::array<std::uint8_t, 4>& v) {
   return std::uint32_t{v[0]} << 24 | std::uint32_t{v[1]} << 16 | std::uint32_t{v[2]} << 8 | v[3];
 }
@@ -54,6 +49,7 @@ Sim::Sim(Options options, EventLog& log, PaperSink* paper)
       reply_bytes_(opts_.reply_bytes),
       reply_delay_ms_(opts_.reply_delay_ms) {
   read_buf_.resize(kReadSize);
+  workers_wake_ = WakeFd();
   identity_.product = opts_.model;
   identity_.font = opts_.cjk == CjkSet::kBig5 ? "TAIWAN BIG5" : "CHINA GBK";
 }
@@ -94,7 +90,7 @@ bool Sim::Start(std::string* why) {
   if (opts_.pty) {
     pty_ = std::make_unique<PtyPort>();
     if (!pty_->Open(why)) return false;
-    auto c = std::make_unique<Conn>(opts_.guard, Printer());
+    auto c = std::make_unique<Conn>(opts_.guard);
     c->id = kPtyConn;
     c->is_pty = true;
     c->fd = pty_->master();
@@ -140,7 +136,7 @@ bool Sim::OpenListeners(std::string* why) {
 void Sim::Accept(Listener& l) {
   auto a = AcceptTcp(l.fd.get());
   if (!a) return;
-  auto c = std::make_unique<Conn>(opts_.guard, Printer());
+  auto c = std::make_unique<Conn>(opts_.guard);
   c->id = next_conn_id_++;
   c->port = l.port;
   c->fd = a->fd.get();
@@ -163,7 +159,7 @@ void Sim::Accept(Listener& l) {
 
 void Sim::ReadConn(int id) {
   auto it = conns_.find(id);
-  if (it == conns_.end()) return;
+  if (it == conns_.end() || it->second->closing) return;
   Conn& c = *it->second;
   std::size_t limit = read_buf_.size();
   if (opts_.close_after && !c.is_pty) limit = std::min(limit, *opts_.close_after - c.received);
@@ -207,105 +203,42 @@ void Sim::HandleBytes(Conn& c, std::span<const std::uint8_t> bytes) {
     log_.Emit("confirm", f);
   }
   for (std::size_t q = c.query.Feed(bytes); q > 0; --q) QueueReply(c);
-  if (!opts_.record_only) {
-    // In slices of a few KiB: the lines of one slice are logged and dropped before the next is
-    // read, so their memory is taken again while it is still in the cache, where the items of a
-    // whole 64 KiB read (some 2000 lines) would each need fresh memory and be freed in bulk.
-    constexpr std::size_t kSlice = 4096;
-    for (std::size_t at = 0; at < bytes.size(); at += kSlice) {
-      c.interpreter.FeedInto(bytes.subspan(at, std::min(kSlice, bytes.size() - at)), items_);
-      HandlePaper(c, items_);
+  // The print stage reads the bytes on its own thread, in order, behind the answers above.
+  if (opts_.record_only) return;
+  if (InterpretWorker* w = Worker(c)) w->Push(bytes);
+}
+
+InterpretWorker* Sim::Worker(Conn& c) {
+  if (!c.worker && !c.no_interpreter) {
+    InterpretWorker::Setup s;
+    s.printer = Printer();
+    s.conn = ConnFields(c);
+    s.job = {c.id, c.is_pty ? "pty" : std::to_string(c.port), 1, ""};
+    s.log = &log_;
+    s.render = render_.get();
+    s.live_view = live_view_;
+    s.answer = [this, &c](const Bytes& bytes, const std::string& what) {
+      SendReply(c, bytes, what.c_str());
+    };
+    s.wake_fd = workers_wake_.get();
+    try {
+      c.worker = std::make_unique<InterpretWorker>(std::move(s));
+    } catch (const std::system_error& e) {
+      // No thread to be had (a process or memory limit): the connection is still received,
+      // logged and answered, only not printed.
+      c.no_interpreter = true;
+      Fields f = ConnFields(c);
+      f.emplace_back("what", "interpreter");
+      f.emplace_back("msg", e.what());
+      log_.Emit("error", f);
     }
   }
+  return c.worker.get();
 }
 
 paper::PrinterSettings Sim::Printer() const {
   return {opts_.WidthDots(),
-          opts_.cjk == CjkSet::kBig5 ? paper::CjkSet::kBig5 : paper::CjkSet::kGbk};
-}
-
-JobInfo Sim::Job(const Conn& c, const std::string& end) const {
-  return {c.id, c.is_pty ? "pty" : std::to_string(c.port), c.job_seq, end};
-}
-
-void Sim::HandlePaper(Conn& c, std::vector<paper::Item>& items) {
-  if (items.empty()) return;
-  if (paper_ && live_view_) Submit(c, RenderTask{Job(c, ""), items, false, {}});
-  for (paper::Item& item : items) {
-    bool cut = false;
-    // Most items are printed lines with no line of their own in the log: their fields are only
-    // made for the items that are logged.
-    if (std::holds_alternative<paper::TextLine>(item) ||
-        std::holds_alternative<paper::Feed>(item)) {
-    } else if (const auto* u = std::get_if<paper::Unknown>(&item)) {
-      Fields f = ConnFields(c);
-      f.emplace_back("why", u->why);
-      f.emplace_back("hex", ToHex(u->bytes));
-      log_.Emit("unknown", f);
-    } else if (const auto* p = std::get_if<paper::Pulse>(&item)) {
-      Fields f = ConnFields(c);
-      f.emplace_back("pin", std::to_string(p->pin));
-      f.emplace_back("on-ms", std::to_string(p->on_ms));
-      f.emplace_back("off-ms", std::to_string(p->off_ms));
-      log_.Emit("pulse", f);
-    } else if (const auto* k = std::get_if<paper::Cut>(&item)) {
-      Fields f = ConnFields(c);
-      f.emplace_back("kind", k->partial ? "partial" : "full");
-      log_.Emit("cut", f);
-      cut = true;
-    } else if (const auto* n = std::get_if<paper::Note>(&item); n && !LoggedElsewhere(*n)) {
-      Fields f = ConnFields(c);
-      f.emplace_back("name", n->name);
-      if (!n->value.empty()) {
-        // Module names and cleared lines are GBK or Big5 text; the rest is ASCII.
-        f.emplace_back("value", n->name == "cleared"
-                                    ? n->value
-                                    : GbkToUtf8(Bytes(n->value.begin(), n->value.end())));
-      }
-      f.emplace_back("hex", ToHex(n->bytes));
-      log_.Emit("command", f);
-    }
-    if (paper::IsPrinted(item)) {
-      ++c.job_items;
-      // Blank paper (feeds only) makes no picture: the two line feeds after a cut are not a job.
-      if (!std::holds_alternative<paper::Feed>(item)) c.job_marked = true;
-      // Without pictures the items themselves are not needed once logged.
-      if (paper_) c.job.push_back(std::move(item));
-    }
-    if (cut) EndJob(c, "cut");
-  }
-  if (c.job_items > kMaxJobItems) EndJob(c, "long");
-}
-
-void Sim::EndJob(Conn& c, const std::string& why) {
-  std::vector<paper::Item> job = std::move(c.job);
-  c.job.clear();
-  const bool marked = c.job_marked;
-  c.job_items = 0;
-  c.job_marked = false;
-  if (!marked) return;
-  JobInfo info = Job(c, why);
-  ++c.job_seq;
-  if (!paper_) return;
-  Fields f = ConnFields(c);
-  f.emplace_back("job", std::to_string(info.seq));
-  f.emplace_back("end", why);
-  Submit(c, RenderTask{info, std::move(job), true, std::move(f)});
-}
-
-void Sim::Submit(Conn& c, RenderTask task) {
-  if (waiting_.empty() && render_ && render_->TryPush(task)) return;
-  // The queue is full (or a task waits already, which must be drawn first): keep it, and read no
-  // more from this connection until the queue has taken it.
-  waiting_.emplace_back(c.id, std::move(task));
-  ++c.waiting;
-}
-
-void Sim::FlushWaiting() {
-  while (!waiting_.empty() && render_ && render_->TryPush(waiting_.front().second)) {
-    if (auto it = conns_.find(waiting_.front().first); it != conns_.end()) --it->second->waiting;
-    waiting_.pop_front();
-  }
+          opts_.cjk == CjkSet::kBig5 ? paper::CjkSet::kBig5 : paper::CjkSet::kGbk, nullptr, sizer_};
 }
 
 void Sim::LogState(const char* source) {
@@ -325,7 +258,7 @@ void Sim::ChangeState(const PrinterState& next, const char* source) {
   const auto block = AsbBlock(state_);
   const Bytes bytes(block.begin(), block.end());
   for (auto& [id, c] : conns_) {
-    if (c->asb & changed) SendReply(*c, bytes, "gs-a");
+    if (!c->closing && (c->asb & changed)) SendReply(*c, bytes, "gs-a");
   }
 }
 
@@ -511,6 +444,7 @@ void Sim::QueueReply(Conn& c) {
 }
 
 void Sim::SendReply(Conn& c, const Bytes& reply, const char* what) {
+  std::lock_guard lock(c.send);
   Fields f = ConnFields(c);
   f.emplace_back("what", what);
   f.emplace_back("hex", ToHex(reply));
@@ -526,6 +460,7 @@ void Sim::SendReply(Conn& c, const Bytes& reply, const char* what) {
 void Sim::RunDueReplies() {
   auto now = Clock::now();
   for (auto& [id, c] : conns_) {
+    if (c->closing) continue;
     while (!c->replies.empty() && c->replies.front().first <= now) {
       Bytes reply = std::move(c->replies.front().second);
       c->replies.pop_front();
@@ -536,7 +471,7 @@ void Sim::RunDueReplies() {
 
 void Sim::CloseConn(int id, const std::string& by, const std::string& reason) {
   auto it = conns_.find(id);
-  if (it == conns_.end()) return;
+  if (it == conns_.end() || it->second->closing) return;
   Conn& c = *it->second;
   if (auto partial = c.confirm.TakePartial()) {
     Fields f = ConnFields(c);
@@ -544,17 +479,37 @@ void Sim::CloseConn(int id, const std::string& by, const std::string& reason) {
     f.emplace_back("partial", "1");
     log_.Emit("confirm", f);
   }
-  if (!opts_.record_only) {
-    std::vector<paper::Item> rest = c.interpreter.Finish();
-    HandlePaper(c, rest);
+  c.closing = true;
+  c.close_by = by;
+  c.close_reason = reason;
+  // The connection stays open until its interpreter has read all it received: a query near the
+  // end still gets its answer, and a peer that waits for the close knows the job was read.
+  if (c.worker) {
+    c.worker->End("close");
+    if (!c.worker->Finished()) return;
   }
-  EndJob(c, "close");
+  FinishClose(id);
+}
+
+void Sim::FinishClose(int id) {
+  auto it = conns_.find(id);
+  if (it == conns_.end()) return;
+  Conn& c = *it->second;
   Fields f = ConnFields(c);
-  f.emplace_back("by", by);
-  f.emplace_back("reason", reason);
+  f.emplace_back("by", c.close_by);
+  f.emplace_back("reason", c.close_reason);
   f.emplace_back("bytes", std::to_string(c.received));
+  c.worker.reset();  // its thread has ended or ends now
   log_.Emit("close", f);
   conns_.erase(it);
+}
+
+void Sim::FinishClosed() {
+  std::vector<int> done;
+  for (const auto& [id, c] : conns_) {
+    if (c->closing && (!c->worker || c->worker->Finished())) done.push_back(id);
+  }
+  for (int id : done) FinishClose(id);
 }
 
 void Sim::AcceptControl(std::size_t index) {
@@ -646,13 +601,13 @@ std::optional<Sim::Clock::time_point> Sim::NextDeadline() const {
   };
   if (pty_) consider(next_line_check_);
   if (rebooting_ && pending_address_) consider(pending_address_->due);
+  bool waiting = false;
   for (const auto& [id, c] : conns_) {
-    if (!c->replies.empty()) consider(c->replies.front().first);
+    if (!c->replies.empty() && !c->closing) consider(c->replies.front().first);
+    if (c->worker && (c->closing || !c->worker->HasRoom())) waiting = true;
   }
-  // Without its wake-up descriptor the drawing queue is looked at every 10 ms instead.
-  if (render_ && render_->wake_fd() < 0 && !waiting_.empty()) {
-    consider(Clock::now() + std::chrono::milliseconds(10));
-  }
+  // Without the wake-up descriptor the interpreters are looked at every 10 ms instead.
+  if (!workers_wake_.valid() && waiting) consider(Clock::now() + std::chrono::milliseconds(10));
   return next;
 }
 
@@ -671,9 +626,12 @@ int Sim::Run() {
     for (std::size_t i = 0; i < listeners_.size(); ++i) {
       add(listeners_[i].fd.get(), POLLIN, Kind::kListener, static_cast<int>(i));
     }
-    if (render_) add(render_->wake_fd(), POLLIN, Kind::kRender, 0);
+    if (render_ && render_->wake_fd() >= 0) add(render_->wake_fd(), POLLIN, Kind::kRender, 0);
+    if (workers_wake_.valid()) add(workers_wake_.get(), POLLIN, Kind::kWorkers, 0);
     for (const auto& [id, c] : conns_) {
-      if (c->waiting > 0) continue;  // paused until its pictures are queued
+      if (c->closing) continue;
+      // Paused while its interpreter has a full queue: the sender waits in TCP's flow control.
+      if (c->worker && !c->worker->HasRoom()) continue;
       // Never reading still notices a peer that hung up, so connections do not pile up.
       short events = (opts_.no_read && !c->is_pty) ? POLLRDHUP : POLLIN;
       add(c->fd, events, Kind::kConn, id);
@@ -724,12 +682,14 @@ int Sim::Run() {
           break;
         case Kind::kRender:
           render_->Acknowledge();
-          FlushWaiting();
+          break;
+        case Kind::kWorkers:
+          Drain(workers_wake_.get());
           break;
       }
     }
     if (stop_) break;
-    if (!waiting_.empty()) FlushWaiting();
+    FinishClosed();
     RunDueReplies();
     if (rebooting_ && pending_address_ && Clock::now() >= pending_address_->due) FinishReboot();
     if (pty_ && Clock::now() >= next_line_check_) CheckLineSettings();
@@ -739,19 +699,13 @@ int Sim::Run() {
     if (!c->is_pty) ids.push_back(id);
   }
   for (int id : ids) CloseConn(id, "sim", "exit");
-  if (auto pty = conns_.find(kPtyConn); pty != conns_.end()) {
-    if (!opts_.record_only) {
-      std::vector<paper::Item> rest = pty->second->interpreter.Finish();
-      HandlePaper(*pty->second, rest);
-    }
-    EndJob(*pty->second, "exit");
+  // Every interpreter reads what it was given, then every job is drawn before the printer ends.
+  for (auto& [id, c] : conns_) {
+    if (c->worker) c->worker->End("exit");
   }
-  // Every job is drawn before the printer ends.
-  if (render_) {
-    for (auto& [id, task] : waiting_) render_->Push(std::move(task));
-    waiting_.clear();
-    render_.reset();
-  }
+  for (auto& [id, c] : conns_) c->worker.reset();
+  FinishClosed();
+  render_.reset();
   return 0;
 }
 

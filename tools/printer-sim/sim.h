@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/unique_fd.h"
 #include "tools/printer-sim/config_scanner.h"
 #include "tools/printer-sim/event_log.h"
+#include "tools/printer-sim/interpret_worker.h"
 #include "tools/printer-sim/options.h"
 #include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper_sink.h"
@@ -36,6 +38,8 @@ class Sim {
   int Run();
   // Items are also handed to the paper sink as they come off the printer (a live window).
   void set_live_view(bool on) { live_view_ = on; }
+  // How the GS ( k size query measures a symbol (the drawing side's encoder).
+  void set_symbol_sizer(paper::SymbolSizer sizer) { sizer_ = sizer; }
 
   // The most one read takes from a connection: a whole TCP window at a time, so that a fast sender
   // costs few system calls per megabyte; it is also the most one rx line holds.
@@ -51,13 +55,8 @@ class Sim {
   static constexpr std::size_t kMaxPendingReplies = 64;
   static constexpr std::size_t kMaxControlLine = 512;
 
-  // A job longer than this many items is ended and drawn, so that an endless stream cannot keep
-  // growing in memory.
-  static constexpr std::size_t kMaxJobItems = 4000;
-
   struct Conn {
-    Conn(const std::string& guard, const paper::PrinterSettings& printer)
-        : config(guard), interpreter(printer) {}
+    explicit Conn(const std::string& guard) : config(guard) {}
     int id = 0;
     std::uint16_t port = 0;  // 0 for the pty
     bool is_pty = false;
@@ -69,15 +68,17 @@ class Sim {
     ConfigScanner config;
     StatusQueryScanner query;
     StatusRequestScanner requests;
-    std::uint8_t asb = 0;     // the groups GS a enabled on this connection
-    std::size_t waiting = 0;  // its drawing tasks the full render queue could not take yet
+    std::uint8_t asb = 0;  // the groups GS a enabled on this connection
     ConfirmWatch confirm;
-    paper::Interpreter interpreter;
-    std::vector<paper::Item> job;  // kept only when pictures are drawn
-    std::size_t job_items = 0;
-    bool job_marked = false;  // something other than feeds
-    int job_seq = 1;
     std::deque<std::pair<Clock::time_point, Bytes>> replies;
+    // The answers of this side and of the interpreter's thread go out one whole answer at a time.
+    std::mutex send;
+    // Made with the first bytes to interpret; its thread ends before the connection goes.
+    std::unique_ptr<InterpretWorker> worker;
+    bool no_interpreter = false;
+    // Ended: no longer read, gone once its interpreter has read everything before the end.
+    bool closing = false;
+    std::string close_by, close_reason;
   };
 
   struct Listener {
@@ -99,16 +100,15 @@ class Sim {
     Clock::time_point due;
   };
 
-  enum class Kind { kSignal, kListener, kConn, kControlListener, kControl, kRender };
+  enum class Kind { kSignal, kListener, kConn, kControlListener, kControl, kRender, kWorkers };
 
   bool OpenListeners(std::string* why);
   void Accept(Listener& l);
   void ReadConn(int id);
   void HandleBytes(Conn& c, std::span<const std::uint8_t> bytes);
   void HandleConfig(Conn& c, const ConfigCommand& cmd);
-  void HandlePaper(Conn& c, std::vector<paper::Item>& items);
-  void EndJob(Conn& c, const std::string& why);
-  JobInfo Job(const Conn& c, const std::string& end) const;
+  // Null when no thread could be had for it.
+  InterpretWorker* Worker(Conn& c);
   paper::PrinterSettings Printer() const;
   void ActOnAddress(Conn& c, const std::array<std::uint8_t, 4>& value);
   void ActOnId(Conn& c, const std::array<std::uint8_t, 4>& tail);
@@ -117,9 +117,9 @@ class Sim {
   void HandleRequest(Conn& c, const StatusRequest& r);
   void ChangeState(const PrinterState& next, const char* source);
   void LogState(const char* source);
-  void Submit(Conn& c, RenderTask task);
-  void FlushWaiting();
   void CloseConn(int id, const std::string& by, const std::string& reason);
+  void FinishClose(int id);
+  void FinishClosed();
   void Reboot();
   void FinishReboot();
   void AcceptControl(std::size_t index);
@@ -148,10 +148,10 @@ class Sim {
   PrinterState state_;
   PrinterIdentity identity_;
   bool live_view_ = false;
+  paper::SymbolSizer sizer_ = nullptr;
   std::vector<std::uint8_t> read_buf_;
-  std::vector<paper::Item> items_;  // what the last read printed, its room kept for the next
   std::unique_ptr<RenderWorker> render_;
-  std::deque<std::pair<int, RenderTask>> waiting_;  // in job order, with their connection
+  platform::UniqueFd workers_wake_;  // an interpreter has room again or has ended
   std::optional<std::size_t> reply_bytes_;
   unsigned reply_delay_ms_ = 0;
   std::optional<PendingAddress> pending_address_;

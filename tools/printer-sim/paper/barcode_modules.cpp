@@ -206,4 +206,14 @@ SymbolModules Encode2D(const Code2D& code) {
   return out;
 }
 
+std::optional<SymbolSize> SymbolDots(const Code2D& code) {
+  const SymbolModules m = Encode2D(code);
+  if (m.dark.empty()) return std::nullopt;
+  // As the renderer lays it out: MaxiCode's odd rows stand half a module further right.
+  SymbolSize size;
+  size.width = m.columns * m.module_dots + (m.hexagons ? m.module_dots / 2 : 0);
+  for (int d : m.row_dots) size.height += d;
+  return size;
+}
+
 }  // namespace paper

@@ -1,9 +1,11 @@
 // The bars of a GS k barcode, encoded by zint: one flag per module, dark or light.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/printer-sim/paper/escpos_interpreter.h"
 #include "tools/printer-sim/paper/paper_model.h"
 
 namespace paper {
@@ -28,6 +30,10 @@ struct SymbolModules {
 };
 
 SymbolModules Encode2D(const Code2D& code);
+
+// The dots the symbol takes as it is drawn (the size query's answer); none when zint cannot make
+// it.
+std::optional<SymbolSize> SymbolDots(const Code2D& code);
 
 // CODE128 data as the printer reads it: "{A", "{B" and "{C" select the code set (in C each byte
 // is two digits), "{{" is a brace. Empty with *error set when the data has no code set first.

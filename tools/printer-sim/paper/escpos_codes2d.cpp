@@ -1,4 +1,7 @@
 // GS ( k: the 2D symbols' settings, store, print and size query.
+#include <algorithm>
+#include <string>
+
 #include "tools/printer-sim/paper/escpos_bytes.h"
 #include "tools/printer-sim/paper/escpos_interpreter.h"
 
@@ -42,6 +45,49 @@ Interpreter::Symbol2DState& Interpreter::SymbolState(int cn) {
       break;
   }
   return symbols_.emplace(cn, std::move(st)).first->second;
+}
+
+// The size information block: 37, the symbol's identifier, width 1F height in dots (decimal
+// digits), 1F 31 1F, then 30 when it can be printed or 31 when not (nothing stored, data the
+// symbol cannot hold, wider than the print area; the sizes are then 0 when none could be made),
+// NUL.
+Bytes Interpreter::SizeAnswer(int cn, const Symbol2DState& st) const {
+  if (!settings_.sizer) return {};
+  std::uint8_t id = 0;
+  switch (cn) {
+    case 48:  // PDF417
+      id = 0x2F;
+      break;
+    case 49:  // QR Code
+      id = 0x36;
+      break;
+    case 50:  // MaxiCode
+      id = 0x37;
+      break;
+    case 51:  // GS1 DataBar
+      id = 0x4F;
+      break;
+    case 53:  // Aztec
+      id = 0x58;
+      break;
+    default:  // 54: DataMatrix
+      id = 0x59;
+      break;
+  }
+  std::optional<SymbolSize> size;
+  if (st.stored) size = settings_.sizer(st.code);
+  const bool printable = size && size->width <= AreaWidth();
+  Bytes out{0x37, id};
+  auto digits = [&](int v) {
+    const std::string d = std::to_string(std::clamp(v, 0, 99999));
+    out.insert(out.end(), d.begin(), d.end());
+  };
+  digits(size ? size->width : 0);
+  out.push_back(0x1F);
+  digits(size ? size->height : 0);
+  out.insert(out.end(),
+             {0x1F, 0x31, 0x1F, static_cast<std::uint8_t>(printable ? 0x30 : 0x31), 0x00});
+  return out;
 }
 
 // GS ( k pL pH cn fn ...: the 2D symbols. Settings, store, print and the size query of each
@@ -91,8 +137,9 @@ Interpreter::Step Interpreter::Symbol2D(std::span<const std::uint8_t> s, std::si
         Emit(std::move(out));
       }
       return Step::kDone;
-    case 82:  // the size of the stored symbol: the answer is the status side's
-      Note("2d-size-query", c.symbology, s, total);
+    case 82:  // the size of the stored symbol as it would print
+      if (np != 1 || p[0] != 48) return bad();
+      Note("2d-size-query", c.symbology, s, total, SizeAnswer(cn, st));
       return Step::kDone;
     default:
       break;

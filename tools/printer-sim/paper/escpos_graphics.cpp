@@ -6,6 +6,48 @@ namespace paper {
 
 using namespace escpos;
 
+namespace {
+
+constexpr std::uint8_t kAck = 0x06, kNak = 0x15, kCan = 0x18;
+// Key codes per block of the key code list.
+constexpr std::size_t kKeysPerBlock = 40;
+
+// The answer blocks of the graphics memory: header 37, the identifier, the number in decimal
+// digits, NUL.
+Bytes NumberBlock(std::uint8_t identifier, std::size_t value) {
+  const std::string digits = std::to_string(value);
+  Bytes out{0x37, identifier};
+  out.insert(out.end(), digits.begin(), digits.end());
+  out.push_back(0x00);
+  return out;
+}
+
+}  // namespace
+
+// The byte after a block of the key code list: the host's reply, or (anything else) a host that
+// does not reply, whose byte is then read as usual and the list ends.
+bool Interpreter::KeyListReply(std::span<const std::uint8_t> s, std::size_t* used) {
+  key_wait_ = false;
+  const std::uint8_t b = s[0];
+  if (b != kAck && b != kNak && b != kCan) {
+    key_blocks_.clear();
+    return false;
+  }
+  *used = 1;
+  if (b == kNak) {
+    key_wait_ = true;
+    Note("nv-key-list-again", std::to_string(key_block_ + 1), s, 1, key_blocks_[key_block_]);
+  } else if (b == kAck && key_block_ + 1 < key_blocks_.size()) {
+    ++key_block_;
+    key_wait_ = true;
+    Note("nv-key-list-next", std::to_string(key_block_ + 1), s, 1, key_blocks_[key_block_]);
+  } else {
+    Note(b == kAck ? "nv-key-list-end" : "nv-key-list-cancel", "", s, 1);
+    key_blocks_.clear();
+  }
+  return true;
+}
+
 // GS ( L / GS 8 L m fn ...: graphics in the print buffer and in NV memory. `head` is where m
 // stands (after the two- or four-byte length), `total` the whole function.
 Interpreter::Step Interpreter::Graphics(std::span<const std::uint8_t> s, std::size_t head,
@@ -26,27 +68,49 @@ Interpreter::Step Interpreter::Graphics(std::span<const std::uint8_t> s, std::si
     return Step::kDone;
   };
   NvStore& nv = Nv();
+  const bool query_form = s[head] == 48 && np == 0;
   switch (fn) {
     case 0:
     case 48:
-      Note("nv-capacity-query", std::to_string(NvStore::kCapacity), s, total);
+      if (!query_form) return bad();
+      Note("nv-capacity-query", std::to_string(NvStore::kCapacity), s, total,
+           NumberBlock(0x30, NvStore::kCapacity));
       return Step::kDone;
     case 3:
-    case 51:
-      Note("buffer-capacity-query", std::to_string(kMaxCommand), s, total);
+    case 51: {
+      if (!query_form) return bad();
+      const std::size_t left = NvStore::kCapacity - std::min(nv.Used(), NvStore::kCapacity);
+      Note("nv-remaining-query", std::to_string(left), s, total, NumberBlock(0x31, left));
       return Step::kDone;
+    }
     case 4:
     case 52:
-      Note("nv-remaining-query", std::to_string(NvStore::kCapacity - nv.Used()), s, total);
+      // This printer keeps no download graphics (fn 83-85 are not taken): none of it is free.
+      if (!query_form) return bad();
+      Note("download-remaining-query", "0", s, total, NumberBlock(0x32, 0));
       return Step::kDone;
     case 64: {
+      if (s[head] != 48 || np != 2 || p[0] != 'K' || p[1] != 'C') return bad();
       std::string keys;
-      for (std::uint16_t k : nv.Keys()) {
-        if (!keys.empty()) keys += ",";
-        keys += static_cast<char>(k & 0xFF);
-        keys += static_cast<char>(k >> 8);
+      key_blocks_.clear();
+      const std::vector<std::uint16_t> all = nv.Keys();
+      for (std::size_t i = 0; i < all.size() || key_blocks_.empty(); i += kKeysPerBlock) {
+        // 37 72, then 41 when more blocks follow or 40 for the last, the key codes, NUL.
+        const bool more = i + kKeysPerBlock < all.size();
+        Bytes block{0x37, 0x72, static_cast<std::uint8_t>(more ? 0x41 : 0x40)};
+        for (std::size_t k = i; k < std::min(all.size(), i + kKeysPerBlock); ++k) {
+          block.push_back(static_cast<std::uint8_t>(all[k] & 0xFF));
+          block.push_back(static_cast<std::uint8_t>(all[k] >> 8));
+          if (!keys.empty()) keys += ",";
+          keys += static_cast<char>(all[k] & 0xFF);
+          keys += static_cast<char>(all[k] >> 8);
+        }
+        block.push_back(0x00);
+        key_blocks_.push_back(std::move(block));
       }
-      Note("nv-key-list", keys, s, total);
+      key_block_ = 0;
+      key_wait_ = true;
+      Note("nv-key-list", keys, s, total, key_blocks_.front());
       return Step::kDone;
     }
     case 1:

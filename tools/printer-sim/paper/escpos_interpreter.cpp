@@ -86,8 +86,11 @@ void Interpreter::Reset() {
   area_width_ = settings_.width_dots;
   line_spacing_ = kDefaultLineSpacing;
   code_page_ = 0;
-  page_name_ = CodePageName(0);
-  page_chars_ = CodePageTable(0);
+  // ESC @ starts most jobs: the first page's name, table and the tab stops are looked up once.
+  static const std::string kPage0Name = CodePageName(0);
+  static const PageChars* const kPage0 = CodePageTable(0);
+  page_name_ = kPage0Name;
+  page_chars_ = kPage0;
   intl_ = 0;
   user_glyphs_[0].clear();
   user_glyphs_[1].clear();
@@ -102,8 +105,12 @@ void Interpreter::Reset() {
   page_y_ = 0;
   // Chinese printers start in Chinese character mode; FS . leaves it.
   chinese_ = true;
-  tabs_.clear();
-  for (int c = 8; c <= 256; c += 8) tabs_.push_back(c);
+  static const std::vector<int> kTabs = [] {
+    std::vector<int> t;
+    for (int c = 8; c <= 256; c += 8) t.push_back(c);
+    return t;
+  }();
+  tabs_ = kTabs;
   bar_height_ = 162;
   bar_module_ = 3;
   bar_hri_ = 0;
@@ -119,10 +126,10 @@ std::vector<Item> Interpreter::Feed(std::span<const std::uint8_t> bytes) {
 void Interpreter::FeedInto(std::span<const std::uint8_t> bytes, std::vector<Item>& out) {
   // The lines printed from out last time leave their run lists behind, emptied, for the next
   // lines: a line's list is the one block of a line the allocator cannot hand out quickly.
+  // Their runs stay in them, with the room of their text and bytes.
   for (Item& item : out) {
     if (spare_runs_.size() >= kSpareRuns) break;
     if (auto* l = std::get_if<TextLine>(&item); l && l->runs.capacity() > 0) {
-      l->runs.clear();
       spare_runs_.push_back(std::move(l->runs));
     }
   }
@@ -148,7 +155,7 @@ std::vector<Item> Interpreter::Finish() {
   if (!line_.empty()) FlushLine(0);
   if (page_mode_ && !page_.parts.empty()) {
     // A page never ended by FF stays in the printer's buffer; the log says what was not printed.
-    Emit(paper::Note{"page-not-printed", std::to_string(page_.parts.size()), {}});
+    Emit(paper::Note{"page-not-printed", std::to_string(page_.parts.size()), {}, {}});
   }
   return std::move(out_);
 }
@@ -219,23 +226,15 @@ void Interpreter::Unknown(std::span<const std::uint8_t> bytes, std::size_t n, co
 }
 
 void Interpreter::Note(const char* name, std::string value, std::span<const std::uint8_t> bytes,
-                       std::size_t n) {
+                       std::size_t n, Bytes answer) {
   Emit(paper::Note{name, std::move(value),
-                   Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n))});
-}
-
-int Interpreter::AreaLeft() const {
-  if (page_mode_) return 0;
-  return std::clamp(left_margin_, 0, std::max(0, settings_.width_dots - 12));
-}
-
-int Interpreter::AreaWidth() const {
-  if (page_mode_) return std::max(1, page_.width);
-  return std::clamp(area_width_, 1, settings_.width_dots - AreaLeft());
+                   Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
+                   std::move(answer)});
 }
 
 Interpreter::Step Interpreter::One(std::span<const std::uint8_t> s, bool final, std::size_t* used) {
   *used = 1;
+  if (key_wait_ && KeyListReply(s, used)) return Step::kDone;
   switch (s[0]) {
     case kLf:
       PrintAndFeed();
@@ -319,7 +318,7 @@ Interpreter::Step Interpreter::Text(std::span<const std::uint8_t> s, bool final,
     x_ += w;
     last_end_ = x_;
     line_used_ = std::max(line_used_, x_);
-    line_.push_back(std::move(g));
+    line_.Add(std::move(g));
     return Step::kDone;
   }
   // The longest run of characters of one kind (ASCII, or bytes 80-FF of the page) is laid out in
@@ -384,10 +383,11 @@ TextRun& Interpreter::RunFor(const TextRun& style, const std::string& encoding, 
     }
   }
   if (line_.empty()) line_align_ = align_;
-  line_.push_back(style);
-  line_.back().x = x_;
-  line_.back().encoding = encoding;
-  return line_.back();
+  // The style's text and bytes are empty: assigned over an old run, they keep its room.
+  TextRun& r = line_.Add(style);
+  r.x = x_;
+  r.encoding = encoding;
+  return r;
 }
 
 void Interpreter::PlainText(std::span<const std::uint8_t> s, std::size_t n) {
@@ -487,10 +487,9 @@ void Interpreter::FlushLine(int min_advance) {
   for (TextRun& r : line_) r.x += offset;
   line.baseline = tallest;
   line.height = std::max({tallest, line_spacing_, min_advance});
-  line.runs = std::move(line_);
-  line_.clear();
+  line.runs = line_.Take();
   if (!spare_runs_.empty()) {
-    line_ = std::move(spare_runs_.back());
+    line_.Adopt(std::move(spare_runs_.back()));
     spare_runs_.pop_back();
   }
   x_ = 0;

@@ -3,6 +3,7 @@
 // calls to Feed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +23,19 @@ namespace paper {
 inline constexpr int kDots58 = 384;
 inline constexpr int kDots80 = 576;
 
+// A 2D symbol's size as it prints, in dots, without its quiet zone.
+struct SymbolSize {
+  int width = 0, height = 0;
+};
+// Measures a symbol as the drawing side would make it; none when it cannot be made.
+using SymbolSizer = std::optional<SymbolSize> (*)(const Code2D& code);
+
 struct PrinterSettings {
   int width_dots = kDots80;
   CjkSet cjk = CjkSet::kGbk;
   NvStore* nv = nullptr;  // null: the printer process's own store
+  // Answers the GS ( k size query; without one the query is only read.
+  SymbolSizer sizer = nullptr;
 };
 
 class Interpreter {
@@ -80,6 +90,8 @@ class Interpreter {
   Step UserChars(std::span<const std::uint8_t> s, std::size_t* used);
   Step NvBitImages(std::span<const std::uint8_t> s, std::size_t* used);
   Step PageMode(std::uint8_t cmd, std::span<const std::uint8_t> s, std::size_t* used);
+  // Whether s[0] was the host's reply to a block of the key code list.
+  bool KeyListReply(std::span<const std::uint8_t> s, std::size_t* used);
   void PlainText(std::span<const std::uint8_t> s, std::size_t n);
   void PrintImage(Image img);
   void PrintPage(bool keep);
@@ -95,10 +107,17 @@ class Interpreter {
   void PrintAndFeed();
   void Emit(Item item);
   void Unknown(std::span<const std::uint8_t> bytes, std::size_t n, const char* why);
-  void Note(const char* name, std::string value, std::span<const std::uint8_t> bytes,
-            std::size_t n);
-  int AreaLeft() const;
-  int AreaWidth() const;
+  void Note(const char* name, std::string value, std::span<const std::uint8_t> bytes, std::size_t n,
+            Bytes answer = {});
+  // Asked for every run of text: inline.
+  int AreaLeft() const {
+    if (page_mode_) return 0;
+    return std::clamp(left_margin_, 0, std::max(0, settings_.width_dots - 12));
+  }
+  int AreaWidth() const {
+    if (page_mode_) return std::max(1, page_.width);
+    return std::clamp(area_width_, 1, settings_.width_dots - AreaLeft());
+  }
 
   PrinterSettings settings_;
   Bytes pending_;
@@ -125,6 +144,13 @@ class Interpreter {
   };
   std::map<int, Symbol2DState> symbols_;
   Symbol2DState& SymbolState(int cn);
+  Bytes SizeAnswer(int cn, const Symbol2DState& st) const;
+
+  // GS ( L fn 64: the key code list goes out in blocks; after each the printer waits for the
+  // host's ACK (next block, or the end after the last), NAK (the block again) or CAN (the end).
+  std::vector<Bytes> key_blocks_;
+  std::size_t key_block_ = 0;
+  bool key_wait_ = false;
 
   std::optional<Image> buffer_graphics_;  // GS ( L fn 112/113, printed by fn 50
   std::optional<Image> downloaded_;       // GS *, printed by GS /
@@ -138,8 +164,51 @@ class Interpreter {
   int bar_height_ = 162, bar_module_ = 3, bar_hri_ = 0;
   FontKind bar_hri_font_ = FontKind::kA;
 
-  std::vector<TextRun> line_;
-  // Emptied run lists of lines already handed out, taken again by the next lines.
+  // The runs of the line being built. Its storage comes from a line already handed out, runs
+  // and all: a new run is assigned over an old one, whose text and bytes keep their room, so a
+  // line of text costs no allocation.
+  class LineRuns {
+   public:
+    bool empty() const { return n_ == 0; }
+    TextRun& back() { return runs_[n_ - 1]; }
+    TextRun* begin() { return runs_.data(); }
+    TextRun* end() { return runs_.data() + n_; }
+    TextRun& Add(const TextRun& run) {
+      if (n_ < runs_.size()) {
+        runs_[n_] = run;
+      } else {
+        runs_.push_back(run);
+      }
+      return runs_[n_++];
+    }
+    void Add(TextRun&& run) {
+      if (n_ < runs_.size()) {
+        runs_[n_] = std::move(run);
+      } else {
+        runs_.push_back(std::move(run));
+      }
+      ++n_;
+    }
+    void clear() { n_ = 0; }
+    // The line's runs, exactly; the list is empty afterwards.
+    std::vector<TextRun> Take() {
+      runs_.resize(n_);
+      n_ = 0;
+      std::vector<TextRun> out = std::move(runs_);
+      runs_.clear();
+      return out;
+    }
+    void Adopt(std::vector<TextRun> used) {
+      runs_ = std::move(used);
+      n_ = 0;
+    }
+
+   private:
+    std::vector<TextRun> runs_;
+    std::size_t n_ = 0;  // the runs of this line; those after it are old ones to assign over
+  };
+  LineRuns line_;
+  // Run lists of lines already handed out, with their runs, taken again by the next lines.
   static constexpr std::size_t kSpareRuns = 256;
   std::vector<std::vector<TextRun>> spare_runs_;
   const TextRun& StyledNow(FontKind font);

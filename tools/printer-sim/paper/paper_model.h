@@ -114,6 +114,7 @@ struct Note {
   std::string name;   // "drawer-mode", "status-query", "set-address", ...
   std::string value;  // in the command's own terms
   Bytes bytes;
+  Bytes answer;  // what the printer sends back for a query it takes in order; empty: nothing
 };
 
 // Page mode (ESC L ... FF): what the job placed in the page area, printed at once. Positions are
