@@ -82,19 +82,8 @@ class BatchNetConfigE2e : public ::testing::Test {
         hex += testbytes::ToHex(sims_[i]->Received("9100", std::stoi(l.Get("conn"))));
     return hex;
   }
-  std::vector<std::string> Configs(int i) const {
-    std::vector<std::string> out;
-    for (const testsim::SimEvent& l : sims_[i]->Events()) {
-      if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
-      if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
-    }
-    return out;
-  }
-  std::string PrinterAddresses() const {
-    std::string out;
-    ns_->Ip({"-4", "-o", "addr", "show", "dev", "vp0"}, &out);
-    return out;
-  }
+  std::vector<std::string> Configs(int i) const { return e2etest::ConfigRequests(*sims_[i]); }
+  std::string PrinterAddresses() const { return e2etest::PrinterAddresses(*ns_); }
 
   std::unique_ptr<testnet::NamedNetns> ns_;
   std::unique_ptr<testnet::VethPair> cable_;

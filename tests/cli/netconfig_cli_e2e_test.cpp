@@ -55,19 +55,8 @@ class CliNetConfig : public ::testing::Test {
         std::vector<std::string>{"ip", "netns", "exec", ns_->name()});
     ASSERT_TRUE(sim_->ready()) << sim_->failure();
   }
-  std::vector<std::string> Configs() const {
-    std::vector<std::string> out;
-    for (const testsim::SimEvent& l : sim_->Events()) {
-      if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
-      if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
-    }
-    return out;
-  }
-  std::string PrinterAddresses() const {
-    std::string out;
-    ns_->Ip({"-4", "-o", "addr", "show", "dev", "vp0"}, &out);
-    return out;
-  }
+  std::vector<std::string> Configs() const { return e2etest::ConfigRequests(*sim_); }
+  std::string PrinterAddresses() const { return e2etest::PrinterAddresses(*ns_); }
   std::size_t Accepted() const {
     return sim_->Count([](const testsim::SimEvent& l) { return l.kind == "accept"; });
   }

@@ -138,19 +138,8 @@ class NetConfigE2e : public ::testing::Test {
     }
     return out;
   }
-  std::vector<std::string> Configs() const {
-    std::vector<std::string> out;
-    for (const SimEvent& l : sim_->Events()) {
-      if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
-      if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
-    }
-    return out;
-  }
-  std::string PrinterAddresses() const {
-    std::string out;
-    ns_->Ip({"-4", "-o", "addr", "show", "dev", "vp0"}, &out);
-    return out;
-  }
+  std::vector<std::string> Configs() const { return e2etest::ConfigRequests(*sim_); }
+  std::string PrinterAddresses() const { return e2etest::PrinterAddresses(*ns_); }
   bool Confirmed() const {
     return sim_
         ->WaitFor([](const SimEvent& l) { return l.kind == "confirm" && l.Get("partial").empty(); },

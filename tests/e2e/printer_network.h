@@ -6,8 +6,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/net_topology.h"
+#include "tests/support/sim_process.h"
 
 namespace e2etest {
 
@@ -38,6 +40,24 @@ inline std::string ComputerState() {
     addresses += line.substr(0, line.find('\\')) + "\n";  // the lifetimes follow the backslash
   }
   return addresses + "--\n" + testnet::IpOut({"-4", "route", "show", "table", "all"});
+}
+
+// The configuration requests the printer acted on or ignored, in order ("set-address 10.1.2.41",
+// "ignored model").
+inline std::vector<std::string> ConfigRequests(const testsim::SimProcess& sim) {
+  std::vector<std::string> out;
+  for (const testsim::SimEvent& l : sim.Events()) {
+    if (l.kind == "config") out.push_back(l.Get("cmd") + " " + l.Get("value"));
+    if (l.kind == "ignored") out.push_back("ignored " + l.Get("reason"));
+  }
+  return out;
+}
+
+// The addresses the printer's end of the cable carries now, as "ip -o addr" lists them.
+inline std::string PrinterAddresses(const testnet::NamedNetns& ns) {
+  std::string out;
+  ns.Ip({"-4", "-o", "addr", "show", "dev", "vp0"}, &out);
+  return out;
 }
 
 }  // namespace e2etest
