@@ -14,10 +14,11 @@ bool Fits(const Control& c) {
   return lack.width() <= 0 && lack.height() <= 0;
 }
 
-// A caption control still at its template rectangle in the window's own font (not one set on it)
-// is as a reset would leave it: setting that font again would only replay its font-change handling
-// (a new text layout, a new size hint) for nothing. Address fields and combos are reset in any
-// case: their font change lays out the parts inside them, which the measuring reads.
+// A control still at its template rectangle in the window's own font (not one set on it) is as a
+// reset would leave it: setting that font again would only replay its font-change handling (a new
+// text layout, a new size hint; in an address control four of each) for nothing. Combos are reset
+// in any case: their font change gives the font to their list, a window of its own that does not
+// inherit it.
 bool AsMade(const Control& c) {
   switch (c.tmpl->kind) {
     case ControlKind::PushButton:
@@ -26,6 +27,7 @@ bool AsMade(const Control& c) {
     case ControlKind::RadioButton:
     case ControlKind::Label:
     case ControlKind::GroupBox:
+    case ControlKind::IpAddress:
       break;
     default:
       return false;
