@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--only startup|text|handlers|status|printer|cli]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--quick] [--only startup|text|handlers|status|printer|cli]\n",
                    argv[0]);
       return 2;
     }
@@ -54,10 +55,10 @@ int main(int argc, char** argv) {
   // namespace below needs.
   if (wanted("startup")) {
     Progress("start-up and idle memory");
-    Append(rows,
-           bench::MeasureStartup({"Qt dialog", BENCH_FLOOR_PATH},
-                                 {{"Tillora", BENCH_TILLORA_PATH}, {"Quellin", BENCH_QUELLIN_PATH}},
-                                 quick ? 5 : 15));
+    Append(rows, bench::MeasureStartup(
+                     {"Qt dialog", BENCH_FLOOR_PATH},
+                     {{"Tillora", BENCH_TILLORA_PATH}, {"Quellin", BENCH_QUELLIN_PATH}},
+                     quick ? 5 : 15, {{"Tillora", {"Qt main window", BENCH_FLOOR_WINDOW_PATH}}}));
   }
   if (wanted("text")) {
     Progress("text conversion and hex parser");

@@ -150,7 +150,7 @@ Launch Run(MapWatcher& watcher, const Program& p) {
 }  // namespace
 
 std::vector<Row> MeasureStartup(const Program& floor, const std::vector<Program>& programs,
-                                int rounds) {
+                                int rounds, const std::vector<WindowFloor>& windowFloors) {
   std::vector<Row> rows;
   if (!std::getenv("DISPLAY")) {
     for (const Program& p : programs) rows.push_back(Missing(p.name + " start-up", "no DISPLAY"));
@@ -163,6 +163,7 @@ std::vector<Row> MeasureStartup(const Program& floor, const std::vector<Program>
     return rows;
   }
   std::vector<Program> all = {floor};
+  for (const WindowFloor& w : windowFloors) all.push_back(w.floor);
   all.insert(all.end(), programs.begin(), programs.end());
   std::map<std::string, std::vector<double>> ms, rss;
   std::map<std::string, std::string> failure;
@@ -195,6 +196,20 @@ std::vector<Row> MeasureStartup(const Program& floor, const std::vector<Program>
                          "Qt dialog " + Ms(floorMs), m / floorMs, 1.10));
     rows.push_back(Ratio(p.name + " idle resident memory" + n, Kib(r), "Qt dialog " + Kib(floorRss),
                          r / floorRss, 1.10));
+    for (const WindowFloor& w : windowFloors) {
+      if (w.program != p.name) continue;
+      const std::string& f = w.floor.name;
+      if (failure.count(f) || ms[f].empty()) {
+        rows.push_back(Missing(p.name + " start-up against " + f, failure[f]));
+        continue;
+      }
+      const double wm = Median(ms[f]);
+      const double wr = Median(rss[f]);
+      rows.push_back(Ratio(p.name + " start-up, exec to window shown" + n, Ms(m), f + " " + Ms(wm),
+                           m / wm, 1.10));
+      rows.push_back(
+          Ratio(p.name + " idle resident memory" + n, Kib(r), f + " " + Kib(wr), r / wr, 1.10));
+    }
   }
   return rows;
 }

@@ -14,8 +14,15 @@ struct Program {
   std::string path;
 };
 
-// floor first, then the programs measured against it; runs rounds of each, interleaved.
+// A second floor for one program: a plain Qt dialog holding what that program's window holds.
+struct WindowFloor {
+  std::string program;
+  Program floor;
+};
+
+// floor first, then the programs measured against it; runs rounds of each, interleaved. Each
+// window floor runs in the same rounds and adds rows of its program against it.
 std::vector<Row> MeasureStartup(const Program& floor, const std::vector<Program>& programs,
-                                int rounds);
+                                int rounds, const std::vector<WindowFloor>& windowFloors = {});
 
 }  // namespace bench

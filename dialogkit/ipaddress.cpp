@@ -170,14 +170,18 @@ void CIpAddressCtrl::resizeEvent(QResizeEvent* event) {
   LayoutFields();
 }
 
-void CIpAddressCtrl::LayoutFields() {
+QSize CIpAddressCtrl::FieldSize() const {
   QRect inner = rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
-  int dot = DotWidth();
-  int fieldW = std::max(1, (inner.width() - 3 * dot) / 4);
-  int x = inner.left();
+  return QSize(std::max(1, (inner.width() - 3 * DotWidth()) / 4), inner.height());
+}
+
+void CIpAddressCtrl::LayoutFields() {
+  const QSize field = FieldSize();
+  const int dot = DotWidth();
+  int x = kFrame;
   for (auto* f : fields_) {
-    f->setGeometry(x, inner.top(), fieldW, inner.height());
-    x += fieldW + dot;
+    f->setGeometry(QRect(QPoint(x, kFrame), field));
+    x += field.width() + dot;
   }
 }
 

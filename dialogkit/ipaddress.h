@@ -25,6 +25,8 @@ class CIpAddressCtrl : public QWidget {
   void SetField(int index, std::optional<int> value);
   std::optional<int> Field(int index) const;
   QLineEdit* fieldEdit(int index) const;
+  // The size of each field as the control lays them out at its present size and font.
+  QSize FieldSize() const;
 
  signals:
   // IPN_FIELDCHANGED: a field was left after its value changed (a completed field moves on, so it

@@ -14,6 +14,29 @@ bool Fits(const Control& c) {
   return lack.width() <= 0 && lack.height() <= 0;
 }
 
+// A control still at its template rectangle in the window's own font (not one set on it) is as a
+// reset would leave it: setting that font again would only replay its font-change handling (a new
+// text layout, a new size hint; in an address control four of each) for nothing. Combos are reset
+// in any case: their font change gives the font to their list, a window of its own that does not
+// inherit it.
+bool AsMade(const Control& c) {
+  switch (c.tmpl->kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::Label:
+    case ControlKind::GroupBox:
+    case ControlKind::IpAddress:
+      break;
+    default:
+      return false;
+  }
+  const QWidget* w = c.widget;
+  return !w->testAttribute(Qt::WA_SetFont) && w->geometry() == c.baseRect &&
+         w->font() == c.baseFont;
+}
+
 bool VerticallyOverlap(const QRect& a, const QRect& b) {
   return a.top() <= b.bottom() && b.top() <= a.bottom();
 }
@@ -36,8 +59,10 @@ void DialogWindow::FitControl(Control& c) {
   ControlKind kind = c.tmpl->kind;
   if (kind == ControlKind::Icon || kind == ControlKind::Edit) return;  // no caption; edits scroll
   QWidget* w = c.widget;
-  w->setGeometry(c.baseRect);
-  w->setFont(c.baseFont);
+  if (!AsMade(c)) {
+    w->setGeometry(c.baseRect);
+    w->setFont(c.baseFont);
+  }
   QSize lack = TextShortfall(c);
   if (lack.width() <= 0 && lack.height() <= 0) return;
 

@@ -113,9 +113,9 @@ QSize ComboLack(QComboBox* c) {
 }
 
 QSize IpLack(CIpAddressCtrl* ip) {
-  QLineEdit* f = ip->fieldEdit(0);
+  // The fields' size as the control lays them out, whether or not it has done so yet.
   QFontMetrics fm(ip->font());
-  return Lack(QSize(fm.horizontalAdvance(QStringLiteral("255")) + 2, fm.height()), f->size());
+  return Lack(QSize(fm.horizontalAdvance(QStringLiteral("255")) + 2, fm.height()), ip->FieldSize());
 }
 
 QString StripMnemonic(const QString& s) {

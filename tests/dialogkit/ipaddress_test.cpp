@@ -141,3 +141,33 @@ TEST_F(IpTest, AFieldTakesExactlyUpToThreeAsciiDigits) {
 }
 
 }  // namespace
+
+// The fitting measures the fields by the control's own layout rule before they are laid out; the
+// fields must then lie exactly so, whatever the control's size and font.
+TEST_F(IpTest, FieldsLieAsTheLayoutRuleMeasuresThemAtEverySizeAndFont) {
+  auto check = [&](const char* when) {
+    const QSize field = ip().FieldSize();
+    int right = 0;
+    for (int i = 0; i < 4; ++i) {
+      const QRect g = ip().fieldEdit(i)->geometry();
+      EXPECT_EQ(g.size(), field) << when << ", field " << i;
+      // Inside the control's 2-pixel frame, as high as the room inside it.
+      EXPECT_EQ(g.top(), 2) << when << ", field " << i;
+      EXPECT_EQ(g.height(), ip().height() - 4) << when << ", field " << i;
+      EXPECT_GT(g.left(), right) << when << ": field " << i << " right of the one before";
+      EXPECT_EQ(ip().fieldEdit(i)->font(), ip().font()) << when << ", field " << i;
+      right = g.right();
+    }
+    // The four fields and three dots fill the width inside the frame, but for what dividing by four
+    // leaves over.
+    EXPECT_LE(right, ip().width() - 3) << when;
+    EXPECT_GE(right, ip().width() - 3 - 3) << when;
+  };
+  check("as shown");
+  ip().resize(230, 30);
+  check("wider and higher");
+  QFont smaller = ip().font();
+  smaller.setPointSizeF(smaller.pointSizeF() - 2);
+  ip().setFont(smaller);
+  check("in a smaller font");
+}
