@@ -5,25 +5,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "bench/floor_font.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // The face the programs' dialog templates name maps to this family, 9 points.
-  QString family = QStringLiteral("Sans Serif");
-  for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
-    if (QFontDatabase::families().contains(QString::fromUtf8(f))) {
-      family = QString::fromUtf8(f);
-      break;
-    }
-  }
-  QFont font(family, 9);
-  font.setStyleHint(QFont::SansSerif);
+  const QFont font = bench::FloorFont(9);  // the dialogs' templates name 9 points
 
   QDialog dlg;
   dlg.setFont(font);

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -19,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "bench/floor_font.h"
 
 namespace {
 
@@ -48,16 +49,7 @@ QWidget* MakeAddress(QWidget* parent, const QRect& r, QIntValidator* digits) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // The face the main window's template names maps to this family, 10 points.
-  QString family = QStringLiteral("Sans Serif");
-  for (const char* f : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
-    if (QFontDatabase::families().contains(QString::fromUtf8(f))) {
-      family = QString::fromUtf8(f);
-      break;
-    }
-  }
-  QFont font(family, 10);
-  font.setStyleHint(QFont::SansSerif);
+  const QFont font = bench::FloorFont(10);  // the main window's template names 10 points
 
   QDialog dlg;
   dlg.setFont(font);
