@@ -2,10 +2,12 @@
 // real parts: the status read once and watched (the virtual printer's status port on the private
 // loopback, its answers changed through its control channel), the Bluetooth module commands over
 // the virtual printer's pty, text from standard input, the port listing over a fake sysfs tree.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -126,6 +128,35 @@ TEST(CliStatus, WatchEndedByEachSignalSaysSoLast) {
     EXPECT_EQ(got[1]["signal"], c.name);
     EXPECT_EQ(got[1]["exit"], 128 + c.sig);
   }
+}
+
+// Standard output a full pipe that nobody reads: the watch's first line waits in its write for
+// good. A signal still ends the command within its bound, with the signal's status, although its
+// last words cannot be written.
+TEST(CliStatus, ASignalEndsAWatchWhoseOutputNobodyReads) {
+  NETNS_OR_SKIP();
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--status", "14000000"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  platform::UniqueFd reader(ends[0]), writer(ends[1]);
+  const int flags = fcntl(writer.get(), F_GETFL);
+  ASSERT_EQ(fcntl(writer.get(), F_SETFL, flags | O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (write(writer.get(), block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(fcntl(writer.get(), F_SETFL, flags), 0);
+  const std::string fd = std::to_string(writer.get());
+  clitest::CliProcess watch({"--json", "--port", "enet:127.0.0.1", "status", "--watch"}, "",
+                            {"sh", "-c", "exec \"$@\" >&" + fd, "sh"});
+  ASSERT_TRUE(watch.started());
+  // Time to connect, read the first status and block in writing it.
+  std::this_thread::sleep_for(700ms);
+  watch.Signal(SIGTERM);
+  const auto sent = std::chrono::steady_clock::now();
+  const clitest::CliRun ended = watch.Wait(5s);
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s);
 }
 
 TEST(CliStatus, APrinterThatCannotBeReachedIsTheMonitorsFailureWithTheReason) {

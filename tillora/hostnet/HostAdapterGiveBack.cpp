@@ -30,6 +30,8 @@ bool Same(const Held& a, const Held& b) {
   return a.ifindex == b.ifindex && a.address == b.address && a.prefixLength == b.prefixLength;
 }
 
+volatile sig_atomic_t g_endingStatus = 0;
+
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -63,8 +65,19 @@ sigset_t EndingSignals() {
     }
   }
   Records().clear();
-  // The front-end has its say with the computer already as it was.
-  if (void (*last)(int) = g_beforeEnding.load()) last(sig);
+  // The front-end has its say with the computer already as it was. Its words go to an output
+  // that nobody may be reading (a full pipe, a stopped pager), where a write, or the lock of a
+  // write already waiting there, never returns: a second later the process ends all the same,
+  // with the status the signal gives.
+  if (void (*last)(int) = g_beforeEnding.load()) {
+    g_endingStatus = 128 + sig;
+    struct sigaction bound {};
+    bound.sa_handler = [](int) { _exit(g_endingStatus); };
+    sigaction(SIGALRM, &bound, nullptr);
+    alarm(1);
+    last(sig);
+    alarm(0);
+  }
   // End as the signal's default would have: the parent sees which signal it was.
   signal(sig, SIG_DFL);
   sigset_t one;
