@@ -312,11 +312,7 @@ TEST(CliPorts, ThisComputersOpenPseudoTerminals) {
   EXPECT_EQ(open[0]["group"], owner ? owner->gr_name : std::to_string(st.st_gid));
   EXPECT_EQ(open[0]["may_open"], true);
   pty.master.reset();
-  // Another test may open a pty meanwhile and be given the same number: then it is listed
-  // rightly. Listed with no pty behind it would be the fault.
-  if (!listed().empty()) {
-    EXPECT_EQ(stat(node.c_str(), &st), 0) << "a closed pty is no port";
-  }
+  EXPECT_TRUE(listed().empty()) << "a closed pty is no port";
 }
 
 }  // namespace
