@@ -29,13 +29,28 @@ ha::LinkRow Virtual(int index, const char* name, const char* kind) {
   return {index, name, kEther, false, false, true, kind, false};
 }
 
+// One case of the adapter choice: the links the kernel lists, and the one that must be chosen.
+struct AdapterCase {
+  const char* what;
+  std::vector<ha::LinkRow> links;
+  const char* expected;  // nullptr: no adapter
+};
+
+template <std::size_t N>
+void ExpectChosen(const AdapterCase (&cases)[N]) {
+  for (const AdapterCase& c : cases) {
+    const auto chosen = ha::ChooseAdapter(c.links);
+    if (c.expected) {
+      ASSERT_TRUE(chosen.has_value()) << c.what;
+      EXPECT_EQ(chosen->name, c.expected) << c.what;
+    } else {
+      EXPECT_FALSE(chosen.has_value()) << c.what;
+    }
+  }
+}
+
 TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
-  struct Case {
-    const char* what;
-    std::vector<ha::LinkRow> links;
-    const char* expected;  // nullptr: no adapter
-  };
-  const Case cases[] = {
+  const AdapterCase cases[] = {
       {"wireless first, Ethernet second",
        {Link(1, "lo", kLoopback, true), Link(2, "wlan0", kEther, false, true),
         Link(3, "eth0", kEther)},
@@ -54,24 +69,11 @@ TEST(ChooseAdapter, TakesTheFirstWiredEthernetLinkByIndex) {
        nullptr},
       {"no links at all", {}, nullptr},
   };
-  for (const Case& c : cases) {
-    const auto chosen = ha::ChooseAdapter(c.links);
-    if (c.expected) {
-      ASSERT_TRUE(chosen.has_value()) << c.what;
-      EXPECT_EQ(chosen->name, c.expected) << c.what;
-    } else {
-      EXPECT_FALSE(chosen.has_value()) << c.what;
-    }
-  }
+  ExpectChosen(cases);
 }
 
 TEST(ChooseAdapter, ARealCardBeforeEveryVirtualLink) {
-  struct Case {
-    const char* what;
-    std::vector<ha::LinkRow> links;
-    const char* expected;  // nullptr: no adapter
-  };
-  const Case cases[] = {
+  const AdapterCase cases[] = {
       {"a bridge with a lower index than the card",
        {Virtual(2, "br0", "bridge"), Card(3, "enp3s0")},
        "enp3s0"},
@@ -90,15 +92,7 @@ TEST(ChooseAdapter, ARealCardBeforeEveryVirtualLink) {
        {Virtual(5, "vh1", "veth"), Virtual(3, "vh0", "veth")},
        "vh0"},
   };
-  for (const Case& c : cases) {
-    const auto chosen = ha::ChooseAdapter(c.links);
-    if (c.expected) {
-      ASSERT_TRUE(chosen.has_value()) << c.what;
-      EXPECT_EQ(chosen->name, c.expected) << c.what;
-    } else {
-      EXPECT_FALSE(chosen.has_value()) << c.what;
-    }
-  }
+  ExpectChosen(cases);
 }
 
 TEST(Snapshot, FirstAddressOnlyAndMaskFromThePrefix) {
