@@ -17,10 +17,7 @@
 
 namespace {
 
-std::string ComputerState() {
-  return testnet::IpOut({"-4", "-o", "addr", "show"}) + "--\n" +
-         testnet::IpOut({"-4", "route", "show", "table", "all"});
-}
+using e2etest::ComputerState;
 
 constexpr int kPrinters = 8;
 
