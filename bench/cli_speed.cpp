@@ -68,9 +68,13 @@ std::vector<Row> MeasureCli(const char* cliPath, const char* floorPath, bool qui
     rows.push_back(Missing("tillora-cli cut", "cannot copy the programs to " + sim.dir()));
     return rows;
   }
-  const int runs = quick ? 10 : 40;
+  // A run takes a millisecond or two, which a moment of the machine's own work can double: the
+  // median of many runs, after a few that are not counted (the copies' first reads, the
+  // printer's first connections), is the figure that comes out the same each time.
+  const int runs = quick ? 20 : 300;
+  const int warmUp = 5;
   std::vector<double> cli, floor;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = -warmUp; i < runs; ++i) {
     // Interleaved, so that a slow moment of the machine hits both.
     const double c = RunMs({cliCopy, "--port", "enet:127.0.0.1", "--model", "RIR80", "cut"});
     const double f = RunMs({floorCopy, "127.0.0.1"});
@@ -78,6 +82,7 @@ std::vector<Row> MeasureCli(const char* cliPath, const char* floorPath, bool qui
       rows.push_back(Missing("tillora-cli cut", "a run failed"));
       return rows;
     }
+    if (i < 0) continue;
     cli.push_back(c);
     floor.push_back(f);
   }

@@ -24,6 +24,8 @@
 #include "tests/support/sim_client.h"
 #include "tests/support/sim_process.h"
 #include "tillora/cli/CliMain.h"
+#include "tillora/cli/Interrupt.h"
+#include "tillora/resources/InterfaceLanguage.h"
 
 namespace {
 
@@ -130,33 +132,110 @@ TEST(CliStatus, WatchEndedByEachSignalSaysSoLast) {
   }
 }
 
-// Standard output a full pipe that nobody reads: the watch's first line waits in its write for
-// good. A signal still ends the command within its bound, with the signal's status, although its
-// last words cannot be written.
-TEST(CliStatus, ASignalEndsAWatchWhoseOutputNobodyReads) {
+// A command that holds no temporary address has its last words written by a handler, made
+// before the command began with only the milliseconds left open: they are, byte for byte, the
+// object the JSON library writes for the interrupted command (in either language), or its line.
+TEST(CliStatus, TheLastWordsOfAHandlerAreTheInterruptedCommandsObject) {
   NETNS_OR_SKIP();
   testsim::SimProcess sim({"--bind", "127.0.0.1", "--status", "14000000"});
   ASSERT_TRUE(sim.ready()) << sim.failure();
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  platform::UniqueFd reader(ends[0]), writer(ends[1]);
-  const int flags = fcntl(writer.get(), F_GETFL);
-  ASSERT_EQ(fcntl(writer.get(), F_SETFL, flags | O_NONBLOCK), 0);
-  const std::string block(4096, 'x');
-  while (write(writer.get(), block.data(), block.size()) > 0) {
+  using tillora::Language;
+  const struct {
+    const char* lang;
+    Language language;
+    bool json;
+    int sig;
+  } cases[] = {{"en", Language::English, true, SIGINT},
+               {"zh", Language::SimplifiedChinese, true, SIGHUP},
+               {"zh", Language::SimplifiedChinese, false, SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + (c.json ? " --json " : " ") + strsignal(c.sig));
+    std::vector<std::string> args = {"--lang",         c.lang,   "--port",
+                                     "enet:127.0.0.1", "status", "--watch"};
+    if (c.json) args.insert(args.begin(), "--json");
+    clitest::CliProcess watch(args);
+    const auto began = std::chrono::steady_clock::now();
+    const auto until = began + 5s;
+    while (watch.OutSoFar().find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_NE(watch.OutSoFar().find('\n'), std::string::npos) << watch.ErrSoFar();
+    std::this_thread::sleep_for(300ms);
+    watch.Signal(c.sig);
+    const clitest::CliRun ended = watch.Wait(5s);
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - began)
+                         .count();
+    EXPECT_EQ(ended.status, 128 + c.sig);
+    tillora::SetCurrentLanguage(c.language);
+    if (!c.json) {
+      EXPECT_EQ(
+          ended.err,
+          tillora::cli::LineOf(
+              tillora::cli::InterruptedResult(tillora::cli::Verb::Status, c.sig, 0).told.back()) +
+              "\n");
+      continue;
+    }
+    const std::string last = ended.out.substr(ended.out.find('\n') + 1);
+    const nlohmann::json object = nlohmann::json::parse(last);
+    const std::int64_t elapsed = object["elapsed_ms"].get<std::int64_t>();
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LE(elapsed, ran);
+    EXPECT_EQ(
+        last,
+        tillora::cli::InterruptedJson(tillora::cli::Verb::Status, c.sig, elapsed).dump() + "\n");
   }
-  ASSERT_EQ(fcntl(writer.get(), F_SETFL, flags), 0);
-  const std::string fd = std::to_string(writer.get());
-  clitest::CliProcess watch({"--json", "--port", "enet:127.0.0.1", "status", "--watch"}, "",
-                            {"sh", "-c", "exec \"$@\" >&" + fd, "sh"});
-  ASSERT_TRUE(watch.started());
-  // Time to connect, read the first status and block in writing it.
-  std::this_thread::sleep_for(700ms);
-  watch.Signal(SIGTERM);
-  const auto sent = std::chrono::steady_clock::now();
-  const clitest::CliRun ended = watch.Wait(5s);
-  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s);
+  tillora::SetCurrentLanguage(Language::English);
+}
+
+// Standard output a full pipe: the watch's first line waits in its write when the signal comes.
+// Nobody reading it, the command still ends within its bound, with the signal's status, although
+// its last words cannot be written. A reader coming back within the bound gets the whole line and
+// then the last words: the signal never cuts into a line.
+TEST(CliStatus, ASignalWhileALineWaitsInAFullPipe) {
+  NETNS_OR_SKIP();
+  testsim::SimProcess sim({"--bind", "127.0.0.1", "--status", "14000000"});
+  ASSERT_TRUE(sim.ready()) << sim.failure();
+  for (const bool readerComesBack : {false, true}) {
+    SCOPED_TRACE(readerComesBack ? "the reader comes back" : "nobody reads");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    platform::UniqueFd reader(ends[0]), writer(ends[1]);
+    const int flags = fcntl(writer.get(), F_GETFL);
+    ASSERT_EQ(fcntl(writer.get(), F_SETFL, flags | O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = write(writer.get(), block.data(), block.size())) > 0;)
+      filled += static_cast<std::size_t>(n);
+    ASSERT_EQ(fcntl(writer.get(), F_SETFL, flags), 0);
+    const std::string fd = std::to_string(writer.get());
+    clitest::CliProcess watch(
+        {"--lang", "en", "--json", "--port", "enet:127.0.0.1", "status", "--watch"}, "",
+        {"sh", "-c", "exec \"$@\" >&" + fd, "sh"});
+    ASSERT_TRUE(watch.started());
+    writer.reset();  // the command's copy is the pipe's only writer now
+    // Time to connect, read the first status and block in writing it.
+    std::this_thread::sleep_for(700ms);
+    watch.Signal(SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    std::string got;
+    if (readerComesBack) {
+      std::this_thread::sleep_for(200ms);
+      char buffer[8192];
+      for (ssize_t n; (n = read(reader.get(), buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    }
+    const clitest::CliRun ended = watch.Wait(5s);
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s);
+    if (!readerComesBack) continue;
+    ASSERT_GE(got.size(), filled);
+    EXPECT_EQ(got.find_first_not_of('x'), filled);
+    const std::vector<nlohmann::json> lines = JsonLines(got.substr(filled));
+    ASSERT_EQ(lines.size(), 2u) << got.substr(filled);
+    EXPECT_EQ(lines[0]["flags"]["drawer_opened"], false);
+    EXPECT_EQ(lines[1]["message"], "Interrupted.");
+    EXPECT_EQ(lines[1]["signal"], "SIGTERM");
+  }
 }
 
 TEST(CliStatus, APrinterThatCannotBeReachedIsTheMonitorsFailureWithTheReason) {

@@ -23,6 +23,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/temp_dir.h"
 #include "tillora/hostnet/HostAdapter.h"
+#include "tillora/hostnet/HostAdapterGiveBack.h"
 
 using namespace tillora;
 
@@ -279,6 +280,31 @@ TEST_F(HostAdapterTest, DestructorRemovesAddressStillGiven) {
     ASSERT_TRUE(adapter.SetAddressText("10.1.2.31"));
     ASSERT_NE(AddressesAndRoutes(), before);
   }
+  EXPECT_EQ(AddressesAndRoutes(), before);
+}
+
+// A process that takes its ending signals without giving addresses back (the command line's
+// short commands) refuses to add one, with the reason, instead of leaving it behind on a signal.
+// In a child of its own: the refusal lasts for the process.
+TEST_F(HostAdapterTest, AProcessThatGivesNothingBackAddsNoTemporaryAddress) {
+  const std::string before = AddressesAndRoutes();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tillora::giveback::RefuseAdding();
+    CHostAdapter adapter;
+    const bool added = adapter.SetAddressText("10.1.2.31");
+    const bool told = adapter.lastError() == "this command takes no temporary address";
+    // The ARP work of the ID reset and the connection test goes on all the same.
+    std::int32_t ifindex = 0;
+    const bool arp =
+        !adapter.FindArpEntry(0xC0A80A01, ifindex) || adapter.FlushInterfaceArp(ifindex);
+    _exit(added ? 1 : !told ? 2 : !arp ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: an address was added, 2: another reason, 3: ARP failed";
   EXPECT_EQ(AddressesAndRoutes(), before);
 }
 

@@ -181,12 +181,12 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
       end.ok = false;
       end.message = OneLine(row.problem);
     } else {
-      std::lock_guard<std::mutex> lock(OutputLock());
+      OutputGuard guard;
       err << "[" << (r + 1) << "/" << plan.rows.size() << "] " << row.port << " ..." << std::endl;
     }
     for (const Job& job : row.jobs) {
       {
-        std::lock_guard<std::mutex> lock(OutputLock());
+        OutputGuard guard;
         BeginCommand({.verb = job.verb,
                       .json = json,
                       .out = &out,
@@ -197,7 +197,7 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
       }
       const Result result = Run(job, quiet);
       {
-        std::lock_guard<std::mutex> lock(OutputLock());
+        OutputGuard guard;
         EndCommand();
       }
       const nlohmann::json j = ToJson(result);
@@ -211,7 +211,7 @@ int RunBatch(const BatchPlan& plan, bool json, std::ostream& out, std::ostream& 
         break;
       }
     }
-    std::lock_guard<std::mutex> lock(OutputLock());
+    OutputGuard guard;
     err << "[" << (r + 1) << "/" << plan.rows.size() << "] " << row.port << " "
         << (end.ok ? "done" : "failed") << (end.message.empty() ? "" : ": " + end.message)
         << std::endl;

@@ -61,9 +61,9 @@ constexpr const char* kCommandNames[] = {
     "print",  "cut",    "drawer", "barcode", "test-page", "drawer-mode", "status", "connect-test",
     "set-ip", "set-id", "host",   "ports",   "bt-name",   "bt-password", "bt-ask", "batch"};
 
-bool Prepare(BeforeWork beforeWork, std::ostream& err) {
+bool Prepare(BeforeWork beforeWork, const WorkAhead& work, std::ostream& err) {
   std::string why;
-  if (!beforeWork || beforeWork(&why)) return true;
+  if (!beforeWork || beforeWork(work, &why)) return true;
   err << why << std::endl;
   return false;
 }
@@ -242,7 +242,8 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
       err << Text(cli::msg::kBatchNothingSent) << std::endl;
       return kExitBadInput;
     }
-    if (!Prepare(beforeWork, err)) return kExitFailed;
+    if (!Prepare(beforeWork, {.mayHoldAddresses = true, .verb = Verb::Cut, .json = json}, err))
+      return kExitFailed;
     return RunBatch(plan, json, out, err);
   }
 
@@ -254,10 +255,14 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
   if (const std::optional<Problem> p = Check(input, job))
     return BadInput(input.verb, p->message, json, out, err);
 
-  if (!Prepare(beforeWork, err)) return kExitFailed;
+  if (!Prepare(
+          beforeWork,
+          {.mayHoldAddresses = MayHoldTemporaryAddress(job.verb), .verb = job.verb, .json = json},
+          err))
+    return kExitFailed;
   const RunOptions options{.printAsTold = !json, .out = &out, .err = &err};
   {
-    std::lock_guard<std::mutex> lock(OutputLock());
+    OutputGuard guard;
     BeginCommand({.verb = job.verb,
                   .json = json,
                   .out = &out,
@@ -268,13 +273,13 @@ int CliMain(int argc, const char* const* argv, std::istream& in, std::ostream& o
   }
   if (job.verb == Verb::Status && job.watch) {
     const int exit = Watch(job, options, json).exit;
-    std::lock_guard<std::mutex> lock(OutputLock());
+    OutputGuard guard;
     EndCommand();
     return exit;
   }
   const Result result = Run(job, options);
   // Once the result is being written, a signal has nothing more to say about the command.
-  std::lock_guard<std::mutex> lock(OutputLock());
+  OutputGuard guard;
   EndCommand();
   if (json) out << ToJson(result).dump() << std::endl;
   return result.exit;

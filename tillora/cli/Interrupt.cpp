@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <optional>
 #include <ostream>
 
@@ -12,27 +13,56 @@ namespace tillora::cli {
 
 namespace {
 
-// Guarded by OutputLock().
+// Guarded by an OutputGuard.
 std::optional<Running>& Now() {
   static std::optional<Running> running;
   return running;
 }
-std::uint64_t g_startMs = 0;
+// The same two facts for a signal handler, which may read no std::optional of strings.
+std::atomic<bool> g_running{false};
+std::atomic<std::uint64_t> g_startMs{0};
+
+std::mutex& OutputMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::atomic<int> g_writing{0};
+std::atomic<int> g_raiseAfter{0};
 
 }  // namespace
 
-std::mutex& OutputLock() {
-  static std::mutex mutex;
-  return mutex;
+OutputGuard::OutputGuard() : lock_(OutputMutex()) {
+  ++g_writing;
+}
+
+OutputGuard::~OutputGuard() {
+  const bool last = --g_writing == 0;
+  lock_.unlock();
+  if (const int sig = last ? g_raiseAfter.exchange(0) : 0) raise(sig);
+}
+
+bool Writing() {
+  return g_writing > 0;
+}
+
+void RaiseAfterWriting(int sig) {
+  g_raiseAfter = sig;
 }
 
 void BeginCommand(const Running& running) {
   g_startMs = platform::CurrentClock().MonotonicMs();
   Now() = running;
+  g_running = true;
 }
 
 void EndCommand() {
+  g_running = false;
   Now().reset();
+}
+
+bool CommandRunningSince(std::uint64_t* startMs) {
+  *startMs = g_startMs;
+  return g_running;
 }
 
 std::string SignalName(int sig) {
@@ -58,16 +88,21 @@ Result InterruptedResult(Verb verb, int sig, std::int64_t elapsedMs) {
   return r;
 }
 
+nlohmann::json InterruptedJson(Verb verb, int sig, std::int64_t elapsedMs) {
+  nlohmann::json j = ToJson(InterruptedResult(verb, sig, elapsedMs));
+  j["signal"] = SignalName(sig);
+  return j;
+}
+
 void SayInterrupted(int sig) {
-  std::lock_guard<std::mutex> lock(OutputLock());
+  OutputGuard guard;
   const std::optional<Running>& now = Now();
   if (!now) return;
   const auto elapsed =
       static_cast<std::int64_t>(platform::CurrentClock().MonotonicMs() - g_startMs);
   const Result r = InterruptedResult(now->verb, sig, elapsed);
   if (now->json) {
-    nlohmann::json j = ToJson(r);
-    j["signal"] = SignalName(sig);
+    nlohmann::json j = InterruptedJson(now->verb, sig, elapsed);
     if (now->batchLine != 0) {
       // The row's own object, as the batch writes one per row, with the interrupted step last.
       nlohmann::json steps = now->batchStepsDone;

@@ -30,7 +30,7 @@ class Teller {
   void Say(bool failure, const std::string& text, const std::string& reason) {
     Told told{.failure = failure, .text = OneLine(text), .reason = reason};
     if (options_.printAsTold) {
-      std::lock_guard<std::mutex> lock(OutputLock());
+      OutputGuard guard;
       std::ostream* to = failure ? options_.err : options_.out;
       if (to) *to << LineOf(told) << std::endl;
     }
@@ -212,6 +212,12 @@ quellin::ModuleCommand ModuleCommandOf(Verb verb) {
 
 }  // namespace
 
+bool MayHoldTemporaryAddress(Verb verb) {
+  // Only the IP reset gives the computer an address next to a printer outside its subnet; the
+  // ID reset and the connection test touch no more than the ARP table.
+  return verb == Verb::SetIp;
+}
+
 Result Run(const Job& job, const RunOptions& options) {
   platform::Clock& clock = platform::CurrentClock();
   const std::uint64_t start = clock.MonotonicMs();
@@ -222,6 +228,7 @@ Result Run(const Job& job, const RunOptions& options) {
     case Verb::Host:
       result.data = HostJson();
       if (options.printAsTold && options.out) {
+        OutputGuard guard;
         const std::string name = result.data["adapter"].get<std::string>();
         *options.out << (name.empty() ? "-" : name) << " "
                      << result.data["address"].get<std::string>() << " "
@@ -237,6 +244,7 @@ Result Run(const Job& job, const RunOptions& options) {
         break;
       }
       if (options.printAsTold && options.out) {
+        OutputGuard guard;
         for (const auto& e : result.data)
           *options.out << e["port"].get<std::string>() << "\t" << e["node"].get<std::string>()
                        << "\tgroup " << e["group"].get<std::string>()
@@ -261,8 +269,10 @@ Result Run(const Job& job, const RunOptions& options) {
     default: {
       CliReport report(teller, result);
       result.exit = ExitOf(RunPrinter(job, report, result));
-      if (job.verb == Verb::Status && result.flags && options.printAsTold && options.out)
+      if (job.verb == Verb::Status && result.flags && options.printAsTold && options.out) {
+        OutputGuard guard;
         *options.out << FlagsLine(*result.flags) << std::endl;
+      }
       break;
     }
   }

@@ -19,6 +19,10 @@ struct RunOptions {
 
 Result Run(const Job& job, const RunOptions& options);
 
+// Whether the command may add a temporary address to the computer's adapter (to reach a printer
+// outside its subnet), which an ending signal must give back.
+bool MayHoldTemporaryAddress(Verb verb);
+
 // How a status --watch goes on: every change of the flags, and when the printer stops and starts
 // answering. Runs until the process is ended by a signal (or the printer cannot be reached at all).
 Result Watch(const Job& job, const RunOptions& options, bool json);

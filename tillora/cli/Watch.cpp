@@ -25,7 +25,7 @@ Result Watch(const Job& job, const RunOptions& options, bool json) {
   StatusReader reader(link, clock);
   const std::uint64_t start = clock.MonotonicMs();
   const auto emit = [&](const std::string& text, bool failure) {
-    std::lock_guard<std::mutex> lock(OutputLock());
+    OutputGuard guard;
     result.elapsedMs = static_cast<std::int64_t>(clock.MonotonicMs() - start);
     if (json) {
       nlohmann::json line = ToJson(result);
@@ -41,7 +41,7 @@ Result Watch(const Job& job, const RunOptions& options, bool json) {
                            .text = OneLine(Text(tillora::msg::kGetDataFailed)),
                            .reason = link.LastError()});
     result.elapsedMs = static_cast<std::int64_t>(clock.MonotonicMs() - start);
-    std::lock_guard<std::mutex> lock(OutputLock());
+    OutputGuard guard;
     if (json) {
       if (options.out) *options.out << ToJson(result).dump() << std::endl;
     } else if (options.err) {

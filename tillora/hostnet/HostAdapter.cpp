@@ -271,7 +271,7 @@ bool CHostAdapter::GiveAddress(std::uint32_t address) {
   }
   std::lock_guard<std::mutex> lock(giveback::Lock());
   if (!giveback::Accepting()) {
-    m_lastError = "the program is ending";
+    m_lastError = giveback::WhyNotAccepting();
     return false;
   }
   const bool viaHelper = UseHelper();

@@ -24,6 +24,7 @@ std::vector<Held>& Records() {
   return records;
 }
 bool g_accepting = true;
+bool g_refusing = false;
 std::atomic<void (*)(int)> g_beforeEnding{nullptr};
 
 bool Same(const Held& a, const Held& b) {
@@ -65,17 +66,26 @@ sigset_t EndingSignals() {
     }
   }
   Records().clear();
-  // The front-end has its say with the computer already as it was. Its words go to an output
-  // that nobody may be reading (a full pipe, a stopped pager), where a write, or the lock of a
-  // write already waiting there, never returns: a second later the process ends all the same,
-  // with the status the signal gives.
-  if (void (*last)(int) = g_beforeEnding.load()) {
-    g_endingStatus = 128 + sig;
-    struct sigaction bound {};
-    bound.sa_handler = [](int) { _exit(g_endingStatus); };
-    sigaction(SIGALRM, &bound, nullptr);
-    alarm(1);
-    last(sig);
+  EndBySignal(sig, g_beforeEnding.load());
+}
+
+}  // namespace
+
+void EndWithinASecond(int sig) {
+  g_endingStatus = 128 + sig;
+  struct sigaction bound {};
+  bound.sa_handler = [](int) { _exit(g_endingStatus); };
+  sigaction(SIGALRM, &bound, nullptr);
+  alarm(1);
+}
+
+void EndBySignal(int sig, void (*say)(int signal)) {
+  // The front-end's words go to an output that nobody may be reading (a full pipe, a stopped
+  // pager), where a write, or the lock of a write already waiting there, never returns: a second
+  // later the process ends all the same, with the status the signal gives.
+  if (say) {
+    EndWithinASecond(sig);
+    say(sig);
     alarm(0);
   }
   // End as the signal's default would have: the parent sees which signal it was.
@@ -88,15 +98,22 @@ sigset_t EndingSignals() {
   _exit(128 + sig);
 }
 
-}  // namespace
-
 std::mutex& Lock() {
   static std::mutex mutex;
   return mutex;
 }
 
 bool Accepting() {
-  return g_accepting;
+  return g_accepting && !g_refusing;
+}
+
+const char* WhyNotAccepting() {
+  return g_refusing ? "this command takes no temporary address" : "the program is ending";
+}
+
+void RefuseAdding() {
+  std::lock_guard<std::mutex> lock(Lock());
+  g_refusing = true;
 }
 
 void Record(const Held& held) {
