@@ -63,7 +63,7 @@ std::string SignalName(int sig);
 nlohmann::json InterruptedJson(Verb verb, int sig, std::int64_t elapsedMs);
 
 // Says it for whatever command runs now (nothing when none does). Called on the signal thread;
-// takes the output lock.
+// holds an OutputGuard.
 void SayInterrupted(int sig);
 
 }  // namespace tillora::cli
