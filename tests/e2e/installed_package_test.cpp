@@ -151,6 +151,29 @@ TEST_F(InstalledPackage, SomeoneOutsideTheGroupGetsTheMissingRightAndNothingChan
   EXPECT_EQ(State(), before_);
 }
 
+// A command that holds no temporary address takes its ending signals in a handler of the
+// installed program's own: run by someone without any right against the printer outside the
+// subnet, a status watch ended by SIGTERM writes its interrupted object last, ends with 143 and
+// leaves the computer as it was.
+TEST_F(InstalledPackage, AnInterruptedWatchSaysSoLastAndChangesNothing) {
+  ProgramRun run(As(false), kCli,
+                 {"--lang", "en", "--json", "status", "--watch", "--printer", "192.168.5.7"});
+  ASSERT_GT(run.pid(), 0);
+  ASSERT_TRUE(testwait::WaitUntil([&] { return run.Output().find('\n') != std::string::npos; }, 5s))
+      << run.Errors();
+  kill(run.pid(), SIGTERM);
+  const std::string out = run.Finish(5s);
+  EXPECT_EQ(run.exit_status(), 128 + SIGTERM) << out << run.Errors();
+  const std::string last = out.substr(out.find('\n') + 1);
+  const nlohmann::json j = nlohmann::json::parse(last, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << out;
+  EXPECT_EQ(j["command"], "status");
+  EXPECT_EQ(j["message"], "Interrupted.");
+  EXPECT_EQ(j["signal"], "SIGTERM");
+  EXPECT_EQ(j["exit"], 128 + SIGTERM);
+  EXPECT_EQ(State(), before_);
+}
+
 // The installed window itself: at its start it removes a temporary address left by an earlier
 // run, which without the right of its own it can do only through the helper beside it.
 TEST_F(InstalledPackage, TheInstalledProgramWorksThroughTheHelperBesideIt) {

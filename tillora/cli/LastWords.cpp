@@ -18,7 +18,7 @@ namespace tillora::cli {
 
 namespace {
 
-constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+using giveback::kEndingSignals;
 
 // The words for one signal. A line is whole in head; an object is split where its milliseconds
 // go, which only the moment of the signal knows.

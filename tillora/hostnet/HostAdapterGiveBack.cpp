@@ -36,9 +36,7 @@ volatile sig_atomic_t g_endingStatus = 0;
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
+  for (const int sig : kEndingSignals) sigaddset(&set, sig);
   return set;
 }
 

@@ -3,6 +3,9 @@
 // several seconds when the signal comes, and netlink work has no place in a signal handler.
 #pragma once
 
+#include <signal.h>
+
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -12,6 +15,9 @@
 namespace tillora {
 
 namespace giveback {
+
+// The signals that end a program of ours as the person or the system asks.
+inline constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGINT, SIGHUP};
 
 struct Held {
   int ifindex = 0;
