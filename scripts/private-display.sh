@@ -8,7 +8,7 @@
 # xauth on standard input. The server reports through -displayfd when it listens, and the display
 # is used only when the sockets clients reach belong to the server started here.
 start_private_display() {
-  local n=$1 answer="" tries
+  local n=$1 answer="" got="" part tries
   PRIVATE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tillora-display.XXXXXX")
   chmod 0700 "$PRIVATE_DIR"
   mkdir -m 0700 "$PRIVATE_DIR/runtime"
@@ -26,20 +26,28 @@ start_private_display() {
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -auth "$XAUTHORITY" -displayfd 3 \
       3>"$PRIVATE_DIR/displayfd" {XVFB_FD}<&- >"$PRIVATE_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    answer=""
+    answer="" got=""
     for _ in $(seq 50); do
-      read -r -t 0.1 -u "$XVFB_FD" answer && break
+      part=""
+      if read -r -t 0.1 -u "$XVFB_FD" part; then
+        answer+=$part got=1
+        break
+      fi
+      # The shell reads a pipe a byte at a time: a read its timer ends keeps what it had of the
+      # line (a loaded machine can stop it between the 7 and the 0 of "70"), and the next read
+      # brings the rest.
+      answer+=$part
       kill -0 "$XVFB_PID" 2>/dev/null || break
     done
     exec {XVFB_FD}<&-
-    [ -n "$answer" ] && break
+    [ -n "$got" ] && break
     # Taken in the meantime, or the server failed: the next number.
     kill "$XVFB_PID" 2>/dev/null
     wait "$XVFB_PID" 2>/dev/null || true
     XVFB_PID=
     n=$((n + 1))
   done
-  if [ -z "$answer" ]; then
+  if [ -z "$got" ]; then
     echo "the virtual display did not start:" >&2
     cat "$PRIVATE_DIR/xvfb.log" >&2
     return 1

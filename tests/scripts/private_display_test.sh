@@ -7,7 +7,11 @@ set -euo pipefail
 root=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/tillora-display-test.$$.XXXXXX")
 impostor=
+watcher=
 cleanup() {
+  # A failure while the display starts must not leave the watch below running: it would keep
+  # the test's output open, and the test would end only by its time limit.
+  if [ -n "$watcher" ]; then touch "$work/stop"; wait "$watcher" 2>/dev/null || true; fi
   if [ -n "$impostor" ]; then kill "$impostor" 2>/dev/null; wait "$impostor" 2>/dev/null || true; fi
   stop_private_display
   rm -rf "$work"
